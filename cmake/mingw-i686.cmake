@@ -1,0 +1,13 @@
+# Cross toolchain for the 32-bit Windows deliverables (Debian's MinGW-w64, posix threads).
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR i686)
+set(triple i686-w64-mingw32)
+set(CMAKE_C_COMPILER   /usr/bin/${triple}-gcc-posix)
+set(CMAKE_CXX_COMPILER /usr/bin/${triple}-g++-posix)
+set(CMAKE_RC_COMPILER  /usr/bin/${triple}-windres)
+set(CMAKE_DLLTOOL      /usr/bin/${triple}-dlltool CACHE FILEPATH "dlltool")
+set(CMAKE_FIND_ROOT_PATH /usr/${triple})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_CROSSCOMPILING_EMULATOR wine)

@@ -1,0 +1,10 @@
+#include "library.h"
+
+namespace lxclient {
+
+Library& library() {
+  static Library instance;
+  return instance;
+}
+
+}  // namespace lxclient

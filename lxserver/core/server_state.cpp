@@ -1,0 +1,10 @@
+#include "server_state.h"
+
+namespace lxserver {
+
+ServerState& server_state() {
+  static ServerState instance;
+  return instance;
+}
+
+}  // namespace lxserver

@@ -1,0 +1,18 @@
+// The one object that holds lxserverdll's library-wide state. Exports reach it
+// through library(); core code receives it as an argument.
+#pragma once
+#include <string_view>
+
+namespace lxserverdll {
+
+struct Library {
+  // Each subsystem adds its state here as it arrives.
+};
+
+// The instance behind the exports (one per loaded module).
+Library& library();
+
+// This library's diagnostic output (the debugger window's channel).
+void debug_out(std::string_view text);
+
+}  // namespace lxserverdll

@@ -1,0 +1,25 @@
+/* C interface of zenkrn.dll: timer tasks, archive bases, configuration, display, sound.
+ * Every export uses the Windows calling convention on win32 (undecorated
+ * names in the DLL) and the default one on posix. */
+#ifndef ZENKRN_H
+#define ZENKRN_H
+
+#include <stdint.h>
+
+#ifndef ZENCALL
+#if defined(_WIN32)
+#define ZENCALL __stdcall
+#else
+#define ZENCALL
+#endif
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif
