@@ -3,10 +3,13 @@
 #pragma once
 #include <string_view>
 
+#include "blend/blend_surface.h"
+
 namespace zenkrn {
 
 struct Library {
   // Each subsystem adds its state here as it arrives.
+  blend::BlendState blend;
 };
 
 // The instance behind the exports (one per loaded module).
