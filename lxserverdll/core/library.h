@@ -3,10 +3,21 @@
 #pragma once
 #include <string_view>
 
+#include "hooks/hooks.h"
+#include "plugins/dispatch.h"
+
 namespace lxserverdll {
 
 struct Library {
-  // Each subsystem adds its state here as it arrives.
+  hooks::HookState hooks;
+  // Installs and chains the system hooks; set by the DLL's start-up (or a
+  // test). Without it the hook exports do nothing.
+  hooks::HookApi* hook_api = nullptr;
+
+  plugins::DispatchState plugins;
+  // Registry list and object creation; set by the DLL's start-up (or a
+  // test). Without it no plug-ins are listed.
+  plugins::Environment* plugin_environment = nullptr;
 };
 
 // The instance behind the exports (one per loaded module).

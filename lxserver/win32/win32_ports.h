@@ -1,0 +1,78 @@
+// The lookup cycle's ports on the real system.
+#pragma once
+#include <windows.h>
+#include <objbase.h>
+
+#include <string>
+
+#include "lookup/ports.h"
+
+namespace lxserver::win32 {
+
+constexpr char kFormClass[] = "TfrmLexitipServer";
+constexpr char kFormTitle[] = "Lexitip Server";
+constexpr UINT_PTR kWatchTimer = 1;
+constexpr UINT_PTR kHotKeyTimer = 2;
+constexpr UINT kDefaultWatchInterval = 250;
+
+inline WindowId window_id(HWND window) {
+  return static_cast<WindowId>(reinterpret_cast<std::uintptr_t>(window));
+}
+inline HWND window_handle(WindowId window) {
+  return reinterpret_cast<HWND>(static_cast<std::uintptr_t>(window));
+}
+
+// The system's text for a failure code, as the default error report shows it.
+std::string failure_text(HRESULT hr);
+
+// True when a hub is already registered as the active object (another server
+// serves); `keep` then holds it until the program ends.
+bool hub_already_active(IUnknown** keep);
+
+class SystemDesktop final : public Desktop {
+ public:
+  Point cursor_pos() override;
+  bool ctrl_down() override;
+  WindowId window_from_point(Point p) override;
+  WindowId foreground_window() override;
+  WindowId top_level_of(WindowId window) override;
+  void bring_to_foreground(WindowId window) override;
+
+ private:
+  Point last_{};
+};
+
+class ServerDll final : public HookLibrary {
+ public:
+  std::int32_t add_plugins() override;
+  void remove_plugins() override;
+  void hook_keyboard() override;
+  void unhook_keyboard() override;
+  bool handle_app(WindowId window, std::int32_t kind, std::int32_t x, std::int32_t y,
+                  bool changed) override;
+  std::string info() override;
+};
+
+class ComSystem final : public System {
+ public:
+  std::unique_ptr<Hub> create_hub() override;
+  std::optional<std::string> read_about_link() override;
+  std::string describe_failure(std::int32_t code) override;
+};
+
+class MainForm final : public Form {
+ public:
+  void attach(HWND window) { window_ = window; }
+  void set_watch_timer(bool enabled) override;
+  void add_tray_icon() override;
+  void remove_tray_icon() override;
+  void destroy() override;
+  void report_error(const std::string& message) override;
+  bool ask_yes_no(const std::string& question) override;
+
+ private:
+  HWND window_ = nullptr;
+  UINT watch_interval_ = kDefaultWatchInterval;
+};
+
+}  // namespace lxserver::win32
