@@ -3,12 +3,15 @@
 #pragma once
 #include <string_view>
 
+#include "base/state.h"
+
 #include "blend/blend_surface.h"
 
 namespace zenkrn {
 
 struct Library {
   // Each subsystem adds its state here as it arrives.
+  base::BaseState bases;  // archive bases and the book configuration
   blend::BlendState blend;
 };
 

@@ -57,6 +57,142 @@ void ZENCALL BlendSurface24(void* source, void* dest, int32_t x, int32_t y, int3
 void ZENCALL BlendSurface32(void* source, void* dest, int32_t x, int32_t y, int32_t left, int32_t top,
                             int32_t right, int32_t bottom, int32_t mode);
 
+/* ---- Archive bases ----
+ * Result codes: 1 done or found (AddFile, AddIndexEntry: a new base was
+ * created), 2 an entry was replaced, 3 an entry was added, 10 the source
+ * could not be read, 12 the destination could not be written (ExtractFile),
+ * 13 a failure while working (nothing was changed), 20 name not found or
+ * deleted, 201 a base or item name is missing, empty or too long, 203 the
+ * base is missing, invalid or cannot be cached, 302 not a valid base. */
+
+/* <windows.h> maps these names to its own file functions; here they are
+ * this library's exports. */
+#undef DeleteFile
+#undef CopyFile
+
+#if defined(_WIN32) && defined(__i386__) && defined(__GNUC__)
+/* The internal calling convention of EnumIndex's callback: the three
+ * arguments in EAX, EDX and ECX. */
+#define ZENREGCALL __attribute__((regparm(3)))
+#else
+#define ZENREGCALL
+#endif
+
+#pragma pack(push, 1)
+/* The result of a lookup (13 bytes). */
+typedef struct TBaseFileInfo {
+  uint8_t where;    /* 255: in the base searched; 1..21: configured base; index base: the entry's kind */
+  int32_t position; /* the entry's position */
+  int32_t size;     /* the entry's size; <= 0 marks a deleted entry */
+  int32_t slot;     /* offset-table index found, or of the last name before it (-1: none) */
+} TBaseFileInfo;
+#pragma pack(pop)
+
+/* A byte stream handed across the interface (an item of a base, the index
+ * listing). Positions are 32-bit. */
+typedef struct ZenStream ZenStream;
+typedef struct ZenStreamVtbl {
+  /* Up to count bytes into buffer; the number read (0 at the end), -1 on failure. */
+  int32_t(ZENCALL* Read)(ZenStream* self, void* buffer, int32_t count);
+  /* origin 0 from the start, 1 from the current position, 2 from the end;
+   * the new position, -1 when it would be negative. */
+  int32_t(ZENCALL* Seek)(ZenStream* self, int32_t offset, int32_t origin);
+  int32_t(ZENCALL* Size)(ZenStream* self);
+  /* In-memory streams: their bytes (Size of them); file streams: NULL. */
+  const void*(ZENCALL* Memory)(ZenStream* self);
+} ZenStreamVtbl;
+struct ZenStream {
+  const ZenStreamVtbl* vtbl;
+};
+
+/* OpenBase_PASFile's file variable: the item's base opened read-only for
+ * byte-wise reading (record size 1), positioned at the item. */
+typedef struct ZenBaseFile {
+  intptr_t handle;     /* OS file handle (a HANDLE on Windows); -1 when closed */
+  int32_t is_open;     /* 1 while open */
+  int32_t record_size; /* always 1 */
+} ZenBaseFile;
+
+/* One input base of an index generation (8 bytes on win32). The list is
+ * passed as a pointer to its first element; the 32-bit element count sits
+ * in the 4 bytes right before it (the class library's dynamic array). */
+typedef struct ZenIndexSource {
+  const char* name; /* cleared by the kernel when the base is not valid */
+  int32_t number;   /* kind byte of this base's entries in the new index */
+} ZenIndexSource;
+
+/* Generation callback: (position, question 0/1, message or NULL); the
+ * answer counts only for a question: non-zero aborts. */
+typedef int32_t(ZENCALL* ZenGenerationCallback)(int32_t position, int32_t question, const char* message);
+/* AddMultipleFiles' progress: the number of paths handled so far. */
+typedef void(ZENCALL* ZenProgressProc)(int32_t handled);
+/* EnumIndex's callback: (user value, plain upper-case name, size). */
+typedef void(ZENREGCALL* ZenEnumIndexCallback)(void* user, const char* name, int32_t size);
+
+int32_t ZENCALL IsZentrovistaBase(const char* file_name);
+int32_t ZENCALL IsZentrovistaIndex(const char* file_name);
+int32_t ZENCALL GetBaseID(const char* file_name, uint8_t* id);
+int32_t ZENCALL SetBaseID(const char* file_name, uint8_t id);
+
+/* Lookup with fallback over the configured bases; an empty base name means
+ * configured base 1. 1 found, 20 deleted or not found. */
+int32_t ZENCALL GetFile(const char* base, const char* name, TBaseFileInfo* info);
+/* Adds (or replaces) the file source_path under its file name; with a
+ * stream, the stream stands at a stored item's bytes and its 18-byte file
+ * header is read from in front of them. */
+int32_t ZENCALL AddFile(const char* base, const char* source_path, ZenStream* source);
+int32_t ZENCALL AddIndexEntry(const char* base, const char* name, TBaseFileInfo entry);
+/* paths[0..last]; 3 when the batch was written, 203 invalid base, 13 when
+ * writing failed (the base is then unchanged and both counts are 0). */
+int32_t ZENCALL AddMultipleFiles(const char* base, const char* const* paths, int32_t last,
+                                 int32_t* replaced, int32_t* added, ZenProgressProc progress);
+/* 1, the lookup's code, 203 no base to read from, 10 the base could not be
+ * read, 12 the destination could not be written (an existing destination
+ * is then left as it was), or the system's error code when setting the
+ * attributes failed. */
+int32_t ZENCALL ExtractFile(const char* base, const char* name, const char* destination);
+/* 1 deleted; 20 also for an entry that is already deleted (left as it is). */
+int32_t ZENCALL DeleteFile(const char* base, const char* name);
+int32_t ZENCALL CopyFile(const char* source_base, const char* destination_base, const char* name);
+
+/* *listing receives the address of the kernel's reference to the listing
+ * stream: int32 N, then per entry a length byte, the upper-case name and
+ * the int32 size. Valid until RemoveIndex or the next GetIndex. */
+int32_t ZENCALL GetIndex(const char* base, ZenStream* const** listing);
+void ZENCALL RemoveIndex(void);
+/* Live entries in offset-table order; count may be NULL. */
+int32_t ZENCALL EnumIndex(const char* base, int32_t* count, ZenEnumIndexCallback callback, void* user);
+
+/* Returns the number of entries in the valid input bases. */
+int32_t ZENCALL SetupIndexBaseGeneration(void** context, ZenGenerationCallback callback, int32_t step,
+                                         ZenIndexSource* sources, const char* output);
+/* 0 written completely; 1 aborted (what was gathered is written) or failed.
+ * Frees the context. */
+int32_t ZENCALL DoIndexBaseGeneration(void* context);
+
+/* 1 with the item's base open and positioned at the item, else 20. */
+int32_t ZENCALL OpenBase_PASStream(const char* base, const char* name, ZenStream** stream, TBaseFileInfo* info);
+void ZENCALL CloseBase_PASStream(ZenStream* stream);
+int32_t ZENCALL OpenBase_DOSHandle(const char* base, const char* name, intptr_t* handle, TBaseFileInfo* info);
+void ZENCALL CloseBase_DOSHandle(intptr_t handle);
+int32_t ZENCALL OpenBase_PASFile(const char* base, const char* name, ZenBaseFile* file, TBaseFileInfo* info);
+void ZENCALL CloseBase_PASFile(ZenBaseFile* file);
+
+/* ---- Configuration and search paths ----
+ * A book's INI file: section "ZENTROBasePaths" keys "0".."21" name the
+ * configured bases, section "Paths" keys "0".."21" the folders FindPath
+ * searches. */
+
+/* 1 when a key of either section was found. NULL empties both lists. */
+int32_t ZENCALL ReadINIFile(const char* file_name);
+/* The kernel's copy of the last name given to ReadINIFile, or NULL. */
+const char* ZENCALL GetINIFile(void);
+/* Configured base 0..21 (low byte of number), or NULL. */
+const char* ZENCALL GetBaseName(int32_t number);
+/* buffer: at least 260 bytes; folders whose full name would not fit are
+ * skipped. Non-zero when found. */
+int32_t ZENCALL FindPath(const char* file_name, char* buffer);
+
 #ifdef __cplusplus
 }
 #endif

@@ -1,0 +1,233 @@
+// posix files behind the same interface; attributes map the owner's write
+// permission to the read-only bit and report everything else as archive.
+// Books name files the Windows way, so a backslash separates folders here
+// too.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <ctime>
+#include <string>
+
+#include "platform/daytime.h"
+#include "platform/file.h"
+
+namespace platform {
+namespace {
+
+constexpr std::uint16_t kReadOnly = 0x01;
+constexpr std::uint16_t kArchive = 0x20;
+
+int fd_of(NativeHandle h) { return static_cast<int>(h); }
+
+std::string local_path(const char* path) {
+  std::string p(path ? path : "");
+  for (char& c : p)
+    if (c == '\\') c = '/';
+  return p;
+}
+
+NativeHandle open_fd(const char* path, int flags, mode_t mode = 0) {
+  if (!path || !*path) return kNoHandle;
+  int fd;
+  do {
+    fd = ::open(local_path(path).c_str(), flags | O_CLOEXEC, mode);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return kNoHandle;
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return kNoHandle;
+  }
+  return fd;
+}
+
+double day_number_of(time_t t) {
+  struct tm tm;
+  if (!localtime_r(&t, &tm)) return 0;
+  CivilTime c;
+  c.year = tm.tm_year + 1900;
+  c.month = tm.tm_mon + 1;
+  c.day = tm.tm_mday;
+  c.hour = tm.tm_hour;
+  c.minute = tm.tm_min;
+  c.second = tm.tm_sec;
+  return to_day_number(c);
+}
+
+}  // namespace
+
+File::~File() { close(); }
+File::File(File&& other) noexcept : handle_(other.handle_) { other.handle_ = kNoHandle; }
+File& File::operator=(File&& other) noexcept {
+  if (this != &other) {
+    close();
+    handle_ = other.handle_;
+    other.handle_ = kNoHandle;
+  }
+  return *this;
+}
+
+File File::open_read(const char* path) { return File(open_fd(path, O_RDONLY)); }
+File File::open_read_write(const char* path) { return File(open_fd(path, O_RDWR)); }
+File File::create(const char* path) { return File(open_fd(path, O_RDWR | O_CREAT | O_TRUNC, 0666)); }
+
+std::int64_t File::read_some_at(std::int64_t position, void* buffer, std::size_t count) {
+  if (!is_open() || position < 0) return -1;
+  std::size_t done = 0;
+  auto* p = static_cast<unsigned char*>(buffer);
+  while (done < count) {
+    ssize_t n = ::pread(fd_of(handle_), p + done, count - done, static_cast<off_t>(position + done));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return -1;
+    }
+    if (n == 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  return static_cast<std::int64_t>(done);
+}
+
+bool File::read_at(std::int64_t position, void* buffer, std::size_t count) {
+  return read_some_at(position, buffer, count) == static_cast<std::int64_t>(count);
+}
+
+bool File::write_at(std::int64_t position, const void* buffer, std::size_t count) {
+  if (!is_open() || position < 0) return false;
+  std::size_t done = 0;
+  auto* p = static_cast<const unsigned char*>(buffer);
+  while (done < count) {
+    ssize_t n = ::pwrite(fd_of(handle_), p + done, count - done, static_cast<off_t>(position + done));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (n == 0) return false;
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+std::int64_t File::size() {
+  struct stat st;
+  if (!is_open() || ::fstat(fd_of(handle_), &st) != 0) return -1;
+  return static_cast<std::int64_t>(st.st_size);
+}
+
+bool File::truncate(std::int64_t size) {
+  return is_open() && size >= 0 && ::ftruncate(fd_of(handle_), static_cast<off_t>(size)) == 0;
+}
+
+bool File::flush() { return is_open() && ::fsync(fd_of(handle_)) == 0; }
+
+bool File::set_last_write(double day_time) {
+  CivilTime c;
+  if (!is_open() || !from_day_number(day_time, c)) return false;
+  struct tm tm = {};
+  tm.tm_year = c.year - 1900;
+  tm.tm_mon = c.month - 1;
+  tm.tm_mday = c.day;
+  tm.tm_hour = c.hour;
+  tm.tm_min = c.minute;
+  tm.tm_sec = c.second;
+  tm.tm_isdst = -1;
+  time_t t = mktime(&tm);
+  if (t == static_cast<time_t>(-1)) return false;
+  struct timespec times[2];
+  times[0].tv_sec = 0;
+  times[0].tv_nsec = UTIME_OMIT;
+  times[1].tv_sec = t;
+  times[1].tv_nsec = 0;
+  return ::futimens(fd_of(handle_), times) == 0;
+}
+
+bool File::seek(std::int64_t position) {
+  return is_open() && position >= 0 &&
+         ::lseek(fd_of(handle_), static_cast<off_t>(position), SEEK_SET) == static_cast<off_t>(position);
+}
+
+void File::close() {
+  if (is_open()) ::close(fd_of(handle_));
+  handle_ = kNoHandle;
+}
+
+NativeHandle File::release() {
+  NativeHandle h = handle_;
+  handle_ = kNoHandle;
+  return h;
+}
+
+bool file_exists(const char* path) {
+  struct stat st;
+  return path && *path && ::stat(local_path(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool file_stamp(const char* path, FileStamp& out) {
+  struct stat st;
+  if (!path || !*path || ::stat(local_path(path).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  out.last_write = day_number_of(st.st_mtime);
+  out.attributes = static_cast<std::uint16_t>(kArchive | ((st.st_mode & S_IWUSR) ? 0 : kReadOnly));
+  out.size = static_cast<std::int64_t>(st.st_size);
+  return true;
+}
+
+std::uint32_t set_file_attributes(const char* path, std::uint16_t attributes) {
+  struct stat st;
+  if (!path || ::stat(local_path(path).c_str(), &st) != 0) return static_cast<std::uint32_t>(errno ? errno : ENOENT);
+  mode_t mode = st.st_mode & 07777;
+  if (attributes & kReadOnly) {
+    mode &= ~static_cast<mode_t>(S_IWUSR | S_IWGRP | S_IWOTH);
+  } else {
+    mode |= S_IWUSR;
+  }
+  if (::chmod(local_path(path).c_str(), mode) != 0) return static_cast<std::uint32_t>(errno);
+  return 0;
+}
+
+bool replace_file(const char* from, const char* to, bool durable) {
+  if (!from || !to || ::rename(local_path(from).c_str(), local_path(to).c_str()) != 0) return false;
+  if (!durable) return true;
+  // Make the rename itself durable: sync the folder that holds both names.
+  std::string dir = local_path(to);
+  std::size_t slash = dir.find_last_of('/');
+  dir = slash == std::string::npos ? std::string(".") : (slash == 0 ? std::string("/") : dir.substr(0, slash));
+  int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd >= 0) {
+    ::fsync(fd);
+    ::close(fd);
+  }
+  return true;
+}
+
+bool remove_file(const char* path) { return path && ::unlink(local_path(path).c_str()) == 0; }
+
+double today() {
+  time_t now = ::time(nullptr);
+  struct tm tm;
+  if (!localtime_r(&now, &tm)) return 0;
+  CivilTime c;
+  c.year = tm.tm_year + 1900;
+  c.month = tm.tm_mon + 1;
+  c.day = tm.tm_mday;
+  return to_day_number(c);
+}
+
+std::int64_t native_read(NativeHandle h, void* buffer, std::size_t count) {
+  if (h == kNoHandle) return -1;
+  ssize_t n;
+  do {
+    n = ::read(fd_of(h), buffer, count);
+  } while (n < 0 && errno == EINTR);
+  return n;
+}
+
+void native_close(NativeHandle h) {
+  if (h != kNoHandle) ::close(fd_of(h));
+}
+
+std::uint32_t process_id() { return static_cast<std::uint32_t>(::getpid()); }
+
+}  // namespace platform

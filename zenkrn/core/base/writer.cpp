@@ -1,0 +1,71 @@
+#include "writer.h"
+
+#include <cstdio>
+#include <vector>
+
+namespace zenkrn::base {
+
+SafeWriter::SafeWriter(std::string target, FaultPlan& faults) : target_(std::move(target)), faults_(faults) {
+  char suffix[32];
+  std::snprintf(suffix, sizeof suffix, ".~zb%lx", static_cast<unsigned long>(platform::process_id()));
+  temp_name_ = target_ + suffix;
+}
+
+SafeWriter::~SafeWriter() { abandon(); }
+
+bool SafeWriter::begin() {
+  temp_ = platform::File::create(temp_name_.c_str());
+  active_ = temp_.is_open();
+  return active_;
+}
+
+void SafeWriter::charge(std::size_t count) {
+  if (faults_.write_bytes_left < 0) return;
+  if (static_cast<std::uint64_t>(faults_.write_bytes_left) < count) {
+    faults_.write_bytes_left = 0;
+    throw WriteError{};
+  }
+  faults_.write_bytes_left -= static_cast<std::int64_t>(count);
+}
+
+void SafeWriter::write(std::int64_t position, const void* data, std::size_t count) {
+  if (!active_) throw WriteError{};
+  charge(count);
+  if (count && !temp_.write_at(position, data, count)) throw WriteError{};
+}
+
+void SafeWriter::copy(platform::File& from, std::int64_t from_position, std::int64_t position, std::int64_t count) {
+  std::vector<unsigned char> buffer(static_cast<std::size_t>(count < (1 << 20) ? count : (1 << 20)));
+  while (count > 0) {
+    const std::size_t chunk = static_cast<std::size_t>(count < static_cast<std::int64_t>(buffer.size())
+                                                           ? count
+                                                           : static_cast<std::int64_t>(buffer.size()));
+    if (!from.read_at(from_position, buffer.data(), chunk)) throw SourceError{};
+    write(position, buffer.data(), chunk);
+    from_position += static_cast<std::int64_t>(chunk);
+    position += static_cast<std::int64_t>(chunk);
+    count -= static_cast<std::int64_t>(chunk);
+  }
+}
+
+void SafeWriter::truncate(std::int64_t size) {
+  if (!active_ || !temp_.truncate(size)) throw WriteError{};
+}
+
+void SafeWriter::commit(bool durable) {
+  if (!active_) throw WriteError{};
+  if (durable && !temp_.flush()) throw WriteError{};
+  temp_.close();
+  if (faults_.fail_replace || !platform::replace_file(temp_name_.c_str(), target_.c_str(), durable))
+    throw WriteError{};
+  active_ = false;
+}
+
+void SafeWriter::abandon() {
+  if (!active_) return;
+  temp_.close();
+  platform::remove_file(temp_name_.c_str());
+  active_ = false;
+}
+
+}  // namespace zenkrn::base

@@ -1,0 +1,48 @@
+// Writes a whole new file beside its target and puts it in place only when
+// every byte is written, so a failure (or a crash) at any point leaves the
+// old file as it was.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "platform/file.h"
+
+namespace zenkrn::base {
+
+// Test seam: pretend the disk fills up, or the final rename fails.
+struct FaultPlan {
+  std::int64_t write_bytes_left = -1;  // < 0: no limit
+  bool fail_replace = false;
+};
+
+struct WriteError {};   // the new file could not be written
+struct SourceError {};  // what was being copied in could not be read
+
+class SafeWriter {
+ public:
+  SafeWriter(std::string target, FaultPlan& faults);
+  ~SafeWriter();
+  SafeWriter(const SafeWriter&) = delete;
+  SafeWriter& operator=(const SafeWriter&) = delete;
+
+  bool begin();  // creates the temporary file
+  void write(std::int64_t position, const void* data, std::size_t count);
+  // count bytes of `from` at from_position go to `position`.
+  void copy(platform::File& from, std::int64_t from_position, std::int64_t position, std::int64_t count);
+  void truncate(std::int64_t size);
+  platform::File& file() { return temp_; }
+  // Flushes (durable: to the disk), closes and puts the file in place.
+  void commit(bool durable);
+  // Drops the temporary file; the target stays as it was.
+  void abandon();
+
+ private:
+  void charge(std::size_t count);
+  std::string target_;
+  std::string temp_name_;
+  FaultPlan& faults_;
+  platform::File temp_;
+  bool active_ = false;
+};
+
+}  // namespace zenkrn::base
