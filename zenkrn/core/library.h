@@ -6,6 +6,7 @@
 #include "base/state.h"
 
 #include "blend/blend_surface.h"
+#include "timer/timer_kernel.h"
 
 namespace zenkrn {
 
@@ -13,6 +14,7 @@ struct Library {
   // Each subsystem adds its state here as it arrives.
   base::BaseState bases;  // archive bases and the book configuration
   blend::BlendState blend;
+  timer::TimerKernel timer;
 };
 
 // The instance behind the exports (one per loaded module).

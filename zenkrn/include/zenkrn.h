@@ -18,6 +18,39 @@
 extern "C" {
 #endif
 
+/* ---- Timer tasks ----
+ * Periodic callbacks, each run on the main thread (the thread that started
+ * the kernel) while it dispatches its messages, one at a time. Results: 1
+ * success, 2 kernel not initialised, 3 no task given, 10 failure (an
+ * exception was caught, or the handle is not a live task). Call every
+ * function from the main thread; callbacks may call any of them. */
+
+/* A task handle; the record belongs to the kernel. */
+typedef struct TTimerTask TTimerTask;
+typedef void (ZENCALL *TTimerTaskProc)(int32_t user_value);
+
+/* Creates the (empty) ring; a second call changes nothing. */
+int32_t ZENCALL InitKernel(int32_t value);
+/* Registers a task first called one interval (ms) from now; initialises and
+ * starts the kernel when needed. Stores the handle in *task. */
+int32_t ZENCALL AddTimerTask(int32_t user_value, uint32_t interval, TTimerTaskProc callback,
+                             TTimerTask** task);
+/* A task called once, at the end of the current pass, then freed. No handle. */
+int32_t ZENCALL AddTimerTaskBeforeOnce(int32_t user_value, uint32_t interval, TTimerTaskProc callback);
+/* Removes and frees the task and clears *task. */
+int32_t ZENCALL RemoveTimerTask(TTimerTask** task);
+int32_t ZENCALL SetTimerSpeed(TTimerTask* task, uint32_t interval);
+/* 0 idle, 1 lowest, 2 lower, 3 normal, 4 higher, 5 highest, 6 time-critical (low byte). */
+void ZENCALL SetTimerPriority(uint32_t priority);
+/* The pause (ms) after each pass over the ring; returns ms. */
+uint32_t ZENCALL SetSleepTime(uint32_t ms);
+void ZENCALL RunKernel(void);
+void ZENCALL PauseKernel(void);
+void ZENCALL SuspendKernel(void);
+void ZENCALL ResumeKernel(void);
+/* Frees every task; handles held by callers become invalid. */
+void ZENCALL DestroyKernel(void);
+
 /* ---- Blend routines ----
  * Software mixing on locked surface memory in four pixel formats: 15 (5-5-5,
  * bit 15 written as 0), 16 (5-6-5), 24 (bytes B, G, R) and 32 (B, G, R and a

@@ -1,0 +1,8 @@
+// The short system alert sound.
+#pragma once
+
+namespace platform {
+
+void system_beep();
+
+}  // namespace platform

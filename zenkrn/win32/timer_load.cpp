@@ -1,0 +1,31 @@
+// The scheduler's part of loading and unloading zenkrn.dll: 1 ms resolution
+// of the system timer while the library is loaded, and a clean kernel at
+// both ends.
+#include "library.h"
+#include "platform/clock.h"
+#include "platform/thread.h"
+
+namespace {
+
+struct TimerLoad {
+  TimerLoad() {
+    // Also makes the library object before this one, so it outlives it.
+    zenkrn::library().timer.destroy();
+    platform::request_timer_resolution(1);
+  }
+  ~TimerLoad() {
+    try {
+      if (platform::process_is_ending()) {
+        zenkrn::library().timer.abandon();
+      } else {
+        zenkrn::library().timer.destroy();
+      }
+    } catch (...) {
+    }
+    platform::release_timer_resolution(1);
+  }
+};
+
+TimerLoad timer_load;
+
+}  // namespace
