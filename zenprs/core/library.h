@@ -3,10 +3,13 @@
 #pragma once
 #include <string_view>
 
+#include "interp/interp_state.h"
+
 namespace zenprs {
 
 struct Library {
   // Each subsystem adds its state here as it arrives.
+  interp::InterpreterState interp;
 };
 
 // The instance behind the exports (one per loaded module).

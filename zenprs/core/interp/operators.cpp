@@ -1,0 +1,123 @@
+#include "interp/operators.h"
+
+#include <cmath>
+#include <limits>
+
+#include "interp/run_time_error.h"
+
+namespace zenprs::interp {
+namespace {
+
+constexpr const char* kInvalidFloatOperation = "Invalid floating point operation";
+
+void set_integer_result(TValue& left, std::int64_t n) { left.number = static_cast<double>(n); }
+
+}  // namespace
+
+void add_values(TValue& left, const TValue& right) {
+  if (left.is_numeric_kind())
+    left.number += right.number;
+  else
+    left.text.append(right.text.view());
+}
+
+void subtract_values(TValue& left, const TValue& right) { left.number -= right.number; }
+
+void or_values(TValue& left, const TValue& right) {
+  std::int64_t a = truncate_to_int64(left.number);
+  std::int64_t b = truncate_to_int64(right.number);
+  set_integer_result(left, a | b);
+}
+
+void and_values(TValue& left, const TValue& right) {
+  std::int64_t a = truncate_to_int64(left.number);
+  std::int64_t b = truncate_to_int64(right.number);
+  set_integer_result(left, a & b);
+}
+
+void multiply_values(TValue& left, const TValue& right) { left.number *= right.number; }
+
+void divide_values(TValue& left, const TValue& right) {
+  if (right.number == 0) {
+    if (left.number == 0 || std::isnan(left.number)) raise_other_error(kInvalidFloatOperation);
+    raise_other_error("Floating point division by zero");
+  }
+  left.number /= right.number;
+  left.kind = ValueKind::Real;
+}
+
+void div_values(TValue& left, const TValue& right) {
+  std::int64_t a = truncate_to_int64(left.number);
+  std::int64_t b = truncate_to_int64(right.number);
+  if (b == 0) raise_other_error("Division by zero");
+  // The one quotient outside the range wraps, as two's complement does.
+  if (b == -1)
+    set_integer_result(left, a == std::numeric_limits<std::int64_t>::min() ? a : -a);
+  else
+    set_integer_result(left, a / b);
+}
+
+void mod_values(TValue& left, const TValue& right) {
+  std::int64_t a = truncate_to_int64(left.number);
+  std::int64_t b = truncate_to_int64(right.number);
+  if (b == 0) raise_other_error("Division by zero");
+  set_integer_result(left, b == -1 ? 0 : a % b);
+}
+
+void apply_add_op(AddOp op, TValue& left, const TValue& right) {
+  switch (op) {
+    case AddOp::Plus: add_values(left, right); break;
+    case AddOp::Minus: subtract_values(left, right); break;
+    case AddOp::Or: or_values(left, right); break;
+  }
+}
+
+void apply_mul_op(std::int32_t code, TValue& left, const TValue& right) {
+  switch (code) {
+    case kMulTimes: multiply_values(left, right); break;
+    case kMulDivide: divide_values(left, right); break;
+    case kMulMod: mod_values(left, right); break;
+    case kMulAnd: and_values(left, right); break;
+    case kMulDiv: div_values(left, right); break;
+    default: break;
+  }
+}
+
+bool compare_values(std::int32_t code, const TValue& a, const TValue& b) {
+  int order;
+  bool unordered = false;
+  if (a.is_numeric_kind() || a.kind == ValueKind::Object) {
+    double x = a.number, y = b.number;
+    unordered = std::isnan(x) || std::isnan(y);
+    order = x < y ? -1 : (x > y ? 1 : 0);
+  } else {
+    int c = a.text.compare(b.text);
+    order = c < 0 ? -1 : (c > 0 ? 1 : 0);
+  }
+  if (unordered) return code == kRelNotEqual;
+  switch (code) {
+    case kRelLess: return order < 0;
+    case kRelGreater: return order > 0;
+    case kRelEqual: return order == 0;
+    case kRelNotEqual: return order != 0;
+    case kRelLessEqual: return order <= 0;
+    case kRelGreaterEqual: return order >= 0;
+    default: return false;
+  }
+}
+
+void set_condition_value(TValue& v, bool truth) noexcept {
+  v.kind = ValueKind::Real;
+  v.number = truth ? kTrue : kFalse;
+}
+
+void not_value(TValue& v) noexcept {
+  if (v.kind == ValueKind::Integer || v.kind == ValueKind::Real) v.number = v.number != 0 ? 0 : 1;
+}
+
+void set_number_literal(TValue& v, double literal) noexcept {
+  v.kind = std::trunc(literal) == literal ? ValueKind::Integer : ValueKind::Real;
+  v.number = literal;
+}
+
+}  // namespace zenprs::interp
