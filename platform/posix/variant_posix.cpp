@@ -62,7 +62,8 @@ Number real_number(double v) { return {Number::kReal, 0, 0, v}; }
 
 bool is_space(OLECHAR c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; }
 
-// Decimal text: [sign] digits [. digits] [e [sign] digits], blanks around.
+// Decimal text: [sign] digits [. digits] [e [sign] digits], blanks around,
+// commas between the digits of the whole part.
 bool parse_number(BSTR text, double& out) {
   std::uint32_t n = sys_string_len(text);
   std::uint32_t i = 0;
@@ -76,7 +77,15 @@ bool parse_number(BSTR text, double& out) {
   std::size_t p = 0;
   if (p < ascii.size() && (ascii[p] == '+' || ascii[p] == '-')) ++p;
   std::size_t digits = 0;
-  while (p < ascii.size() && ascii[p] >= '0' && ascii[p] <= '9') ++p, ++digits;
+  // Thousands separators may follow any digit of the whole part.
+  while (p < ascii.size() && ((ascii[p] >= '0' && ascii[p] <= '9') || (ascii[p] == ',' && digits))) {
+    if (ascii[p] == ',') {
+      ascii.erase(p, 1);
+    } else {
+      ++p;
+      ++digits;
+    }
+  }
   if (p < ascii.size() && ascii[p] == '.') {
     ++p;
     while (p < ascii.size() && ascii[p] >= '0' && ascii[p] <= '9') ++p, ++digits;

@@ -199,6 +199,18 @@ const ChangeCase kChanges[] = {
     {"bool to word", [] { return boolean(false); }, VARIANT_ALPHABOOL, VT_BSTR, S_OK, 0, "False"},
     {"empty to text", [] { return empty(); }, 0, VT_BSTR, S_OK, 0, ""},
     {"anything to empty", [] { return i4(3); }, 0, VT_EMPTY, S_OK, 0, nullptr},
+    {"large double to text", [] { return r8(1e20); }, 0, VT_BSTR, S_OK, 0, "1E+20"},
+    {"tenth to text", [] { return r8(0.1); }, 0, VT_BSTR, S_OK, 0, "0.1"},
+    {"negative half to zero", [] { return r8(-0.5); }, 0, VT_I4, S_OK, 0, nullptr},
+    {"short overflow", [] { return i4(40000); }, 0, VT_I2, DISP_E_OVERFLOW, 0, nullptr},
+    {"leading point", [] { return str(".5"); }, 0, VT_R8, S_OK, 0.5, nullptr},
+    {"plus sign", [] { return str("+3"); }, 0, VT_I4, S_OK, 3, nullptr},
+    {"two numbers", [] { return str("3 4"); }, 0, VT_I4, DISP_E_TYPEMISMATCH, 0, nullptr},
+    {"thousands", [] { return str("1,000"); }, 0, VT_I4, S_OK, 1000, nullptr},
+    {"small to text", [] { return r8(0.00001); }, 0, VT_BSTR, S_OK, 0, "1E-05"},
+    {"third to text", [] { return r8(1.0/3); }, 0, VT_BSTR, S_OK, 0, "0.333333333333333"},
+    {"single to text", [] { VARIANT v = empty(); v.vt = VT_R4; v.fltVal = 0.1f; return v; }, 0, VT_BSTR, S_OK, 0, "0.1"},
+    {"yes to bool", [] { return str("yes"); }, 0, VT_BOOL, DISP_E_TYPEMISMATCH, 0, nullptr},
 };
 
 class VariantChange : public ::testing::TestWithParam<ChangeCase> {};
