@@ -31,6 +31,11 @@ enum InfoCode : std::int32_t {
   kInfoScoreByName = 10048,       // name -> s0 0 if unknown, s1 score
   kInfoPropertyId = 10050,        // name, frame, channel -> s1 found, s0 id
   kInfoMethodId = 10051,          // name, frame, channel -> s1 found, s0 id
+  kInfoFrameMarker = 10049,       // compile: marker name -> Value1 frame or 0
+  kInfoReleaseParamLetters = 10063,  // compile: the 10066 record, after the copy
+  kInfoMethodParamLetters = 10066,   // compile: method id -> Name letters, Value1 has list
+  kInfoParameterHint = 10072,     // compile: signature text, index of the `(`
+  kInfoGlobalTable = 10100,       // compile: -> s0 global-variable table handle
   kInfoInterpretObject = 10095,   // -> s0 interpret object
   kInfoOutermostRunEnded = 10120,
 };

@@ -5,11 +5,14 @@
 
 #include "interp/interp_state.h"
 
+#include "compiler/compile_state.h"
+
 namespace zenprs {
 
 struct Library {
   // Each subsystem adds its state here as it arrives.
   interp::InterpreterState interp;
+  CompileState compiler;  // name tables, global-variable tables, the current compile
 };
 
 // The instance behind the exports (one per loaded module).
