@@ -59,6 +59,9 @@ std::vector<Listed> parse_listing(ZenStream* s) {
   return out;
 }
 
+std::vector<std::int32_t> g_progress;
+void ZENCALL note_progress(std::int32_t handled) { g_progress.push_back(handled); }
+
 std::string read_stream(ZenStream* s, std::int32_t count) {
   std::string out(static_cast<std::size_t>(count), '\0');
   EXPECT_EQ(s->vtbl->Read(s, &out[0], count), count);
@@ -248,15 +251,12 @@ TEST_F(BaseOps, AddMultipleFilesCountsAndSkips) {
   const std::string x = make_source("x.txt", "xx"), y = make_source("y.txt", "yyy");
   const std::string missing = dir.file("missing.txt");
   const char* paths[] = {x.c_str(), missing.c_str(), y.c_str(), x.c_str(), first.c_str()};
-  static std::vector<std::int32_t> progress;
-  progress.clear();
+  g_progress.clear();
   std::int32_t replaced = -1, added = -1;
-  EXPECT_EQ(AddMultipleFiles(base.c_str(), paths, 4, &replaced, &added,
-                             [](std::int32_t n) { progress.push_back(n); }),
-            3);
+  EXPECT_EQ(AddMultipleFiles(base.c_str(), paths, 4, &replaced, &added, note_progress), 3);
   EXPECT_EQ(added, 2);     // x, y
   EXPECT_EQ(replaced, 2);  // x again, first
-  EXPECT_EQ(progress, (std::vector<std::int32_t>{1, 2, 3, 4, 5}));
+  EXPECT_EQ(g_progress, (std::vector<std::int32_t>{1, 2, 3, 4, 5}));
   TBaseFileInfo info;
   ASSERT_EQ(GetFile(base.c_str(), "x.txt", &info), 1);
   EXPECT_EQ(+info.size, 2);

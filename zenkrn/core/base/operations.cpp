@@ -299,6 +299,7 @@ std::int32_t add_file(BaseState& state, const char* base, const char* source_pat
     write_source(w, src, io);
     w.copy(old, io, io + grow, table_start - io);
     w.write(new_record_at, tail.data(), tail.size());
+    old.close();  // Windows will not replace a file that is still open
     w.commit(true);
     return result;
   } catch (const SourceError&) {
@@ -368,6 +369,7 @@ std::int32_t add_index_entry(BaseState& state, const char* base, const char* nam
     w.copy(old, 0, 0, table_start);
     write_header_and_table(w, h, table);
     w.write(table_start, tail.data(), tail.size());
+    old.close();  // Windows will not replace a file that is still open
     w.commit(true);
     return result;
   } catch (const SourceError&) {
@@ -465,6 +467,7 @@ std::int32_t add_multiple_files(BaseState& state, const char* base, const char* 
     h.count = count;
     h.index_offset = static_cast<std::int32_t>(end);
     write_header_and_table(w, h, table);
+    old.close();  // Windows will not replace a file that is still open
     w.commit(true);
     replaced = n_replaced;
     added = n_added;
