@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #if defined(_WIN32)
 
@@ -301,29 +302,38 @@ ULONG dispatch_release(IDispatch* object);
 // object variant holds its own reference.
 class Variant {
  public:
-  Variant() noexcept { variant_init(&v_); }
-  Variant(const Variant& other) : Variant() { assign(other.v_); }
+  // Empty variants (the common case in script values) never reach the
+  // system calls.
+  Variant() noexcept { std::memset(static_cast<void*>(&v_), 0, sizeof v_); }  // VT_EMPTY
+  Variant(const Variant& other) : Variant() {
+    if (other.v_.vt != VT_EMPTY) assign(other.v_);
+  }
   Variant(Variant&& other) noexcept : v_(other.v_) { variant_init(&other.v_); }
   Variant& operator=(const Variant& other) {
-    if (this != &other) assign(other.v_);
+    if (this != &other && (other.v_.vt != VT_EMPTY || v_.vt != VT_EMPTY)) assign(other.v_);
     return *this;
   }
   Variant& operator=(Variant&& other) noexcept {
     if (this != &other) {
-      variant_clear(&v_);
+      if (v_.vt != VT_EMPTY) variant_clear(&v_);
       v_ = other.v_;
       variant_init(&other.v_);
     }
     return *this;
   }
-  ~Variant() { variant_clear(&v_); }
+  ~Variant() {
+    if (v_.vt != VT_EMPTY) variant_clear(&v_);
+  }
 
   // Copies src in (VariantCopy); throws std::bad_alloc when out of memory.
   // A type the copy refuses leaves this variant empty.
   void assign(const VARIANT& src);
   // Takes over what src owns without copying; src becomes empty.
   void take(VARIANT& src) noexcept;
-  void clear() noexcept { variant_clear(&v_); variant_init(&v_); }
+  void clear() noexcept {
+    if (v_.vt != VT_EMPTY) variant_clear(&v_);
+    variant_init(&v_);
+  }
 
   VARTYPE type() const noexcept { return v_.vt; }
   bool empty() const noexcept { return v_.vt == VT_EMPTY; }
