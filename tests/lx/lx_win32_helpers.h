@@ -1,0 +1,162 @@
+// Helpers of the Wine tests: the build's bin folder, a target window on its
+// own thread, LxServer.exe as a child process, and polling with a deadline.
+#pragma once
+#include <windows.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace lxtest {
+
+inline std::string bin_dir() {
+  char path[MAX_PATH] = "";
+  GetModuleFileNameA(nullptr, path, MAX_PATH);
+  std::string dir = path;
+  const std::size_t slash = dir.find_last_of("\\/");
+  return slash == std::string::npos ? std::string(".") : dir.substr(0, slash);
+}
+
+// Polls `done` every 20 ms until it holds or `timeout_ms` pass.
+template <class Pred>
+bool wait_until(Pred done, int timeout_ms = 15000) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  for (;;) {
+    if (done()) return true;
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    Sleep(20);
+  }
+}
+
+// A visible top-level window with a message loop of its own, as an
+// application the pointer can rest over.
+class TargetWindow {
+ public:
+  TargetWindow(const std::string& title, int x, int y, int w, int h) {
+    thread_ = std::thread([=] {
+      WNDCLASSA wc = {};
+      wc.lpfnWndProc = DefWindowProcA;
+      wc.hInstance = GetModuleHandleA(nullptr);
+      wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+      wc.lpszClassName = "LxTestTarget";
+      RegisterClassA(&wc);
+      HWND hwnd = CreateWindowExA(WS_EX_TOPMOST, "LxTestTarget", title.c_str(),
+                                  WS_POPUP | WS_VISIBLE, x, y, w, h, nullptr, nullptr,
+                                  wc.hInstance, nullptr);
+      {
+        std::lock_guard<std::mutex> guard(lock_);
+        hwnd_ = hwnd;
+        thread_id_ = GetCurrentThreadId();
+        ready_ = true;
+      }
+      cv_.notify_all();
+      MSG msg;
+      while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
+        if (msg.message == WM_APP) {
+          SetForegroundWindow(hwnd);
+          SetFocus(hwnd);
+          continue;
+        }
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+      }
+      DestroyWindow(hwnd);
+    });
+    std::unique_lock<std::mutex> guard(lock_);
+    cv_.wait(guard, [this] { return ready_; });
+  }
+  ~TargetWindow() {
+    PostThreadMessageA(thread_id_, WM_QUIT, 0, 0);
+    thread_.join();
+  }
+  TargetWindow(const TargetWindow&) = delete;
+  TargetWindow& operator=(const TargetWindow&) = delete;
+
+  HWND hwnd() const { return hwnd_; }
+  // Brings the window to the front from its own thread, and waits for it.
+  bool activate() {
+    PostThreadMessageA(thread_id_, WM_APP, 0, 0);
+    return wait_until([this] { return GetForegroundWindow() == hwnd_; }, 5000);
+  }
+
+ private:
+  std::thread thread_;
+  std::mutex lock_;
+  std::condition_variable cv_;
+  bool ready_ = false;
+  HWND hwnd_ = nullptr;
+  DWORD thread_id_ = 0;
+};
+
+// LxServer.exe started by a test; ended when the test is done with it.
+class ServerProcess {
+ public:
+  ServerProcess() = default;
+  ~ServerProcess() { kill(); }
+  ServerProcess(const ServerProcess&) = delete;
+  ServerProcess& operator=(const ServerProcess&) = delete;
+
+  bool start() {
+    const std::string dir = bin_dir();
+    std::string exe = dir + "\\LxServer.exe";
+    std::string command = "\"" + exe + "\"";
+    STARTUPINFOA si = {};
+    si.cb = sizeof si;
+    return CreateProcessA(exe.c_str(), &command[0], nullptr, nullptr, FALSE, 0, nullptr,
+                          dir.c_str(), &si, &info_) != 0;
+  }
+
+  // The server's window, once it exists.
+  HWND wait_for_window(int timeout_ms = 15000) {
+    HWND found = nullptr;
+    wait_until(
+        [&] {
+          found = window();
+          return found != nullptr || !running();
+        },
+        timeout_ms);
+    return found;
+  }
+
+  HWND window() const {
+    HWND w = nullptr;
+    while ((w = FindWindowExA(nullptr, w, "TfrmLexitipServer", "Lexitip Server")) != nullptr) {
+      DWORD pid = 0;
+      GetWindowThreadProcessId(w, &pid);
+      if (pid == info_.dwProcessId) return w;
+    }
+    return nullptr;
+  }
+
+  DWORD pid() const { return info_.dwProcessId; }
+  bool running() const {
+    return info_.hProcess && WaitForSingleObject(info_.hProcess, 0) == WAIT_TIMEOUT;
+  }
+  bool wait_exit(int timeout_ms) {
+    return info_.hProcess &&
+           WaitForSingleObject(info_.hProcess, static_cast<DWORD>(timeout_ms)) == WAIT_OBJECT_0;
+  }
+  DWORD exit_code() const {
+    DWORD code = STILL_ACTIVE;
+    if (info_.hProcess) GetExitCodeProcess(info_.hProcess, &code);
+    return code;
+  }
+
+  void kill() {
+    if (!info_.hProcess) return;
+    if (running()) {
+      TerminateProcess(info_.hProcess, 9);
+      WaitForSingleObject(info_.hProcess, 10000);
+    }
+    CloseHandle(info_.hThread);
+    CloseHandle(info_.hProcess);
+    info_ = PROCESS_INFORMATION();
+  }
+
+ private:
+  PROCESS_INFORMATION info_ = {};
+};
+
+}  // namespace lxtest
