@@ -275,3 +275,20 @@ TEST_F(LxServerEndToEnd, MissingHubIsReportedAndTheServerStays) {
   EXPECT_TRUE(server_.running());
   EXPECT_TRUE(report_boxes(server_.pid()).empty());
 }
+
+TEST_F(LxServerEndToEnd, EndOfSessionReleasesTheHub) {
+  TargetWindow target("LxTarget session", 300, 200, 200, 150);
+  start_server();
+  graceful_close_ = false;  // without its hub the server refuses to close
+  EXPECT_EQ(SendMessageA(server_.window(), WM_QUERYENDSESSION, 0, 0), 1);
+  ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
+  IUnknown* hub = nullptr;
+  EXPECT_TRUE(FAILED(GetActiveObject(lxdoubles::kHubClsid, nullptr, &hub)));
+  if (hub) hub->Release();
+  CoUninitialize();
+  // The watch timer stopped with the hub: a resting pointer is not looked up.
+  ASSERT_TRUE(SetCursorPos(380, 260));
+  Sleep(1200);
+  EXPECT_EQ(post_count(), 0u);
+  EXPECT_TRUE(server_.running());
+}

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "copydata_window.h"
 #include "lx_win32_helpers.h"
 #include "lxdoubles_control.h"
 #include "lxserverdll.h"
@@ -43,6 +44,7 @@ class PlugInCom : public ::testing::Test {
 }  // namespace
 
 TEST_F(PlugInCom, FirstListedPlugInWins) {
+  zentest::CopyDataWindow debugger("TfrmDebug", "Zentrovista Debugger");
   lxdoubles::list_plugins({lxdoubles::kPlugInA, lxdoubles::kPlugInB});
   lxdoubles::configure_plugin(lxdoubles::kPlugInA, "LxTarget");
   lxdoubles::configure_plugin(lxdoubles::kPlugInB, "*");
@@ -55,6 +57,10 @@ TEST_F(PlugInCom, FirstListedPlugInWins) {
             std::to_wstring(window()) + L" 2 -30 40");
   EXPECT_EQ(lxdoubles::plugin_calls(lxdoubles::kPlugInB), 0u);
   EXPECT_EQ(lxdoubles::plugin_calls(lxdoubles::kDefaultPlugIn), 0u);
+  // The new answer's Info went to the debugger window.
+  const auto got = debugger.received();
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(std::string(got[0].bytes.c_str()), info_for(lxdoubles::kPlugInA, 2, -30, 40));
 }
 
 TEST_F(PlugInCom, DefaultAnswersWhenNoListedOneDoes) {
@@ -114,4 +120,22 @@ TEST_F(PlugInCom, NoListMeansNoLookups) {
   EXPECT_EQ(HandleApp(window(), 1, 5, 5, 1), 0);
   EXPECT_EQ(lxdoubles::plugin_calls(lxdoubles::kDefaultPlugIn), 0u);
   EXPECT_NE(GetInfo(), nullptr);
+}
+
+TEST(MouseHook, SeesALeftButtonPressInThisProcess) {
+  lxtest::TargetWindow target("LxTarget mouse", 300, 200, 200, 150);
+  HookMouse();
+  HookMouse();
+  ASSERT_TRUE(SetCursorPos(350, 250));
+  MouseWasDown();  // forget anything earlier
+  mouse_event(MOUSEEVENTF_LEFTDOWN, 0, 0, 0, 0);
+  mouse_event(MOUSEEVENTF_LEFTUP, 0, 0, 0, 0);
+  EXPECT_TRUE(lxtest::wait_until([] { return MouseWasDown() != 0; }, 5000));
+  EXPECT_EQ(MouseWasDown(), 0);
+  UnHookMouse();
+  UnHookMouse();
+  mouse_event(MOUSEEVENTF_LEFTDOWN, 0, 0, 0, 0);
+  mouse_event(MOUSEEVENTF_LEFTUP, 0, 0, 0, 0);
+  Sleep(300);
+  EXPECT_EQ(MouseWasDown(), 0);
 }
