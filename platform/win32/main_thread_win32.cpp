@@ -3,8 +3,7 @@
 // host's loop, a modal dialog's loop or pump_main_thread().
 #include <windows.h>
 
-#include <condition_variable>
-#include <mutex>
+#include <atomic>
 #include <new>
 #include <stdexcept>
 
@@ -41,11 +40,23 @@ bool register_class(HINSTANCE instance) {
   return RegisterClassExW(&wc) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
 }
 
-enum class State { kIdle, kPending, kRunning, kDone };
+enum State : int { kIdle, kPending, kRunning };
 
+// The worker waits on Windows events rather than a condition variable: they
+// wake several times faster, which matters at one hand-over per tick.
 class Win32HandOver final : public HandOver {
  public:
-  Win32HandOver(Work work, void* context) : work_(work), context_(context), owner_(GetCurrentThreadId()) {}
+  Win32HandOver(Work work, void* context)
+      : work_(work),
+        context_(context),
+        owner_(GetCurrentThreadId()),
+        done_(CreateEventW(nullptr, FALSE, FALSE, nullptr)),
+        closed_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
+
+  ~Win32HandOver() override {
+    if (done_) CloseHandle(done_);
+    if (closed_) CloseHandle(closed_);
+  }
 
   // The window holds a strong reference (released when it is destroyed), so
   // the object outlives every message that can reach it.
@@ -53,6 +64,7 @@ class Win32HandOver final : public HandOver {
     HINSTANCE instance = this_module();
     if (!register_class(instance)) throw std::runtime_error("cannot register the hand-over window class");
     auto self = std::make_shared<Win32HandOver>(work, context);
+    if (!self->done_ || !self->closed_) throw std::runtime_error("cannot create the hand-over events");
     auto* holder = new std::shared_ptr<Win32HandOver>(self);
     HWND window = CreateWindowExW(0, kClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, instance, nullptr);
     if (!window) {
@@ -60,43 +72,33 @@ class Win32HandOver final : public HandOver {
       throw std::runtime_error("cannot create the hand-over window");
     }
     SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(holder));
-    self->window_ = window;
+    self->window_.store(window);
     return self;
   }
 
   bool run(int* result) override {
-    std::unique_lock<std::mutex> guard(lock_);
-    if (closed_ || state_ != State::kIdle) return false;
-    state_ = State::kPending;
-    HWND window = window_;
-    guard.unlock();
-    while (!PostMessageW(window, kWorkMessage, 0, 0)) {
+    if (closed_flag_.load()) return false;
+    int expected = kIdle;
+    if (!state_.compare_exchange_strong(expected, kPending)) return false;
+    HWND window = window_.load();
+    while (!window || !PostMessageW(window, kWorkMessage, 0, 0)) {
       // A full queue drains; a window that is gone means the channel closed.
-      guard.lock();
-      if (closed_ || !IsWindow(window)) {
-        state_ = State::kIdle;
+      if (closed_flag_.load() || !window || !IsWindow(window)) {
+        state_.store(kIdle);
         return false;
       }
-      guard.unlock();
       Sleep(1);
     }
-    guard.lock();
-    finished_.wait(guard, [&] { return closed_ || state_ == State::kDone; });
-    if (state_ != State::kDone) return false;
-    state_ = State::kIdle;
+    HANDLE events[2] = {done_, closed_};
+    if (WaitForMultipleObjects(2, events, FALSE, INFINITE) != WAIT_OBJECT_0) return false;
     if (result) *result = result_;
     return true;
   }
 
   void close() override {
-    HWND window;
-    {
-      std::lock_guard<std::mutex> guard(lock_);
-      closed_ = true;
-      window = window_;
-      window_ = nullptr;
-      finished_.notify_all();
-    }
+    closed_flag_.store(true);
+    SetEvent(closed_);
+    HWND window = window_.exchange(nullptr);
     if (!window) return;
     // Only the owning thread may destroy the window; anyone else asks it to.
     if (GetCurrentThreadId() == owner_) {
@@ -107,26 +109,23 @@ class Win32HandOver final : public HandOver {
   }
 
   void service() {
-    std::unique_lock<std::mutex> guard(lock_);
-    if (closed_ || state_ != State::kPending) return;
-    state_ = State::kRunning;
-    guard.unlock();
-    int result = work_(context_);
-    guard.lock();
-    result_ = result;
-    state_ = State::kDone;
-    finished_.notify_all();
+    if (closed_flag_.load()) return;
+    int expected = kPending;
+    if (!state_.compare_exchange_strong(expected, kRunning)) return;
+    result_ = work_(context_);
+    state_.store(kIdle);
+    SetEvent(done_);  // publishes result_ to the waiting thread
   }
 
  private:
   Work work_;
   void* context_;
   DWORD owner_;
-  std::mutex lock_;
-  std::condition_variable finished_;
-  HWND window_ = nullptr;
-  State state_ = State::kIdle;
-  bool closed_ = false;
+  HANDLE done_;    // auto-reset: the work ran
+  HANDLE closed_;  // manual-reset: the channel is closed
+  std::atomic<HWND> window_{nullptr};
+  std::atomic<bool> closed_flag_{false};
+  std::atomic<int> state_{kIdle};
   int result_ = 0;
 };
 

@@ -444,6 +444,34 @@ TEST_F(TimerKernelTest, PriorityReachesTheWorkerInItsLowByte) {
   EXPECT_FALSE(kernel.worker()->suspended());
 }
 
+TEST_F(TimerKernelTest, OneHandOverRunsTicksUntilTheWorkerMustStop) {
+  struct Case {
+    const char* name;
+    std::uint32_t budget_us;
+    std::function<void(TimerKernel&)> in_second_callback;
+    Tick answer;
+    Values called;
+  } cases[] = {
+      {"a whole pass", 1000000, nullptr, Tick::kPassOver, {3, 2, 1}},
+      {"paused", 1000000, [](TimerKernel& k) { k.pause(); }, Tick::kPaused, {3, 2}},
+      {"suspended", 1000000, [](TimerKernel& k) { k.suspend(); }, Tick::kMore, {3, 2}},
+      {"destroyed", 1000000, [](TimerKernel& k) { k.destroy(); }, Tick::kPassOver, {3, 2}},
+      {"no budget", 0, nullptr, Tick::kMore, {3}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    kernel.destroy();
+    kernel.set_batch_budget(c.budget_us);
+    for (std::int32_t v = 1; v <= 3; ++v) add(v, 0);
+    on_call = [&](std::int32_t v) {
+      if (v == 2 && c.in_second_callback) c.in_second_callback(kernel);
+    };
+    EXPECT_EQ(kernel.run_ticks(), c.answer);
+    EXPECT_EQ(take_calls(), c.called);
+    on_call = nullptr;
+  }
+}
+
 TEST_F(TimerKernelTest, DestroyFreesEverythingAndTheKernelCanStartAgain) {
   add(1, 0);
   add(2, 0);

@@ -1,5 +1,6 @@
 #include "timer/timer_kernel.h"
 
+#include <chrono>
 #include <exception>
 #include <stdexcept>
 #include <string>
@@ -270,6 +271,19 @@ Tick TimerKernel::tick() {
   }
   in_tick_ = false;
   return cursor_ == sentinel_ ? Tick::kPassOver : Tick::kMore;
+}
+
+Tick TimerKernel::run_ticks() {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point start = Clock::now();
+  const std::uint64_t generation = generation_;
+  for (;;) {
+    const Tick t = tick();
+    if (t != Tick::kMore || generation_ != generation) return t;
+    // Suspended from a callback: the worker must not go on, not even here.
+    if (!worker_ || worker_->suspended()) return t;
+    if (Clock::now() - start >= std::chrono::microseconds(batch_budget_us_)) return t;
+  }
 }
 
 }  // namespace zenkrn::timer

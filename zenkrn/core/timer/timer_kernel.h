@@ -16,6 +16,9 @@
 // - An exception from a callback ends that call like a return (the task's
 //   busy mark is cleared, a once task is removed, the cursor moves on), so
 //   one failing task cannot hold the ring.
+// - One hand-over may carry several ticks in a row (up to about 1 ms), so a
+//   pass over many small tasks costs one thread switch rather than one per
+//   task. The host's messages still get the main thread between batches.
 // - Handles are checked against the ring before use: a stale or wild handle
 //   gets kFailed instead of a write to freed memory.
 #pragma once
@@ -56,6 +59,12 @@ class TimerKernel {
   // One tick: looks at the cursor task, calls it when due, moves the cursor.
   Tick tick();
 
+  // What one hand-over runs: ticks until the pass ends, the kernel pauses,
+  // suspends or goes, or the batch budget is spent (at least one tick).
+  // Each tick is still exactly one task visit; batching only saves the
+  // thread switches, which would otherwise dominate with many tasks.
+  Tick run_ticks();
+
   // Drops everything without waking or waiting for anybody: for a process
   // that is ending, where other threads may have been stopped anywhere.
   void abandon();
@@ -64,6 +73,8 @@ class TimerKernel {
   // real thread (without one, the test calls tick() itself).
   void set_clock(Clock clock) { clock_ = std::move(clock); }
   void set_start_threads(bool start) { start_threads_ = start; }
+  // Microseconds of ticks one hand-over may run; 0 means one tick each.
+  void set_batch_budget(std::uint32_t microseconds) { batch_budget_us_ = microseconds; }
 
   // State, for tests and diagnostics.
   bool initialised() const { return sentinel_ != nullptr; }
@@ -89,6 +100,9 @@ class TimerKernel {
 
   Clock clock_;
   bool start_threads_ = true;
+  // Long enough to walk a pass of small callbacks at once, short enough that
+  // the host's own messages wait no longer than a timer tick anyway.
+  std::uint32_t batch_budget_us_ = 1000;
 
   TTimerTask* sentinel_ = nullptr;
   TTimerTask* cursor_ = nullptr;

@@ -13,7 +13,7 @@ namespace zenkrn::timer {
 std::atomic<int> TTimerThread::alive_{0};
 
 TTimerThread::TTimerThread(TimerKernel* kernel, std::uint32_t sleep_ms)
-    : kernel_(kernel), hand_over_(platform::HandOver::create(&TTimerThread::run_tick, this)), sleep_ms_(sleep_ms) {}
+    : kernel_(kernel), hand_over_(platform::HandOver::create(&TTimerThread::run_ticks, this)), sleep_ms_(sleep_ms) {}
 
 TTimerThread::~TTimerThread() { hand_over_->close(); }
 
@@ -32,80 +32,105 @@ bool TTimerThread::start() {
   return false;
 }
 
-int TTimerThread::run_tick(void* context) {
+int TTimerThread::run_ticks(void* context) {
   auto* self = static_cast<TTimerThread*>(context);
   if (!self->kernel_) return static_cast<int>(Tick::kPaused);
-  return static_cast<int>(self->kernel_->tick());
+  return static_cast<int>(self->kernel_->run_ticks());
 }
 
 void TTimerThread::body() {
   alive_.fetch_add(1);
   int applied_priority = 3;
-  std::unique_lock<std::mutex> guard(lock_);
   for (;;) {
-    // Paused, suspended or with nothing to visit, the worker waits here
-    // rather than handing over empty ticks.
-    wake_.wait(guard, [&] { return terminate_ || (running_ && !suspended_ && !ring_empty_); });
-    if (terminate_) break;
-    if (priority_ != applied_priority) {
-      applied_priority = priority_;
-      platform::set_current_thread_priority(applied_priority);
-    }
-    guard.unlock();
-    int answer = 0;
-    const bool ran = hand_over_->run(&answer);
-    guard.lock();
-    if (!ran) break;  // the channel closed: the kernel is gone
-    if (answer != static_cast<int>(Tick::kPassOver)) continue;
-    // The pause after a pass. A new sleep time takes effect at once.
-    const auto pass_end = std::chrono::steady_clock::now();
-    for (;;) {
+    bool go = false;
+    int priority = 3;
+    {
+      std::lock_guard<std::mutex> guard(lock_);
       if (terminate_) break;
-      if (sleep_ms_ == 0) {
-        guard.unlock();
-        std::this_thread::yield();
-        guard.lock();
-        break;
-      }
-      const std::uint64_t changes = sleep_changes_;
-      const auto deadline = pass_end + std::chrono::milliseconds(sleep_ms_);
-      if (!wake_.wait_until(guard, deadline, [&] { return terminate_ || sleep_changes_ != changes; })) break;
+      go = running_ && !suspended_ && !ring_empty_;
+      priority = priority_;
     }
+    if (!go) {
+      // Paused, suspended or with nothing to visit, the worker waits here
+      // rather than handing over empty ticks.
+      wake_.wait(platform::AutoResetEvent::kForever);
+      continue;
+    }
+    if (priority != applied_priority) {
+      applied_priority = priority;
+      platform::set_current_thread_priority(priority);
+    }
+    int answer = 0;
+    if (!hand_over_->run(&answer)) break;  // the channel closed: the kernel is gone
+    if (answer == static_cast<int>(Tick::kPassOver) && !sleep_after_pass()) break;
   }
-  guard.unlock();
   alive_.fetch_sub(1);
 }
 
+bool TTimerThread::sleep_after_pass() {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point pass_end = Clock::now();
+  for (;;) {
+    std::uint32_t sleep_ms;
+    {
+      std::lock_guard<std::mutex> guard(lock_);
+      if (terminate_) return false;
+      sleep_ms = sleep_ms_;
+    }
+    if (sleep_ms == 0) {
+      std::this_thread::yield();
+      return true;
+    }
+    // Measured from the end of the pass, so a new sleep time counts at once.
+    const auto left = pass_end + std::chrono::milliseconds(sleep_ms) - Clock::now();
+    if (left <= Clock::duration::zero()) return true;
+    const auto left_ms = std::chrono::ceil<std::chrono::milliseconds>(left).count();
+    const std::uint32_t wait_ms =
+        left_ms >= platform::AutoResetEvent::kForever ? platform::AutoResetEvent::kForever - 1
+                                                      : static_cast<std::uint32_t>(left_ms);
+    if (!wake_.wait(wait_ms)) return true;
+  }
+}
+
 void TTimerThread::set_running(bool running) {
-  std::lock_guard<std::mutex> guard(lock_);
-  running_ = running;
-  wake_.notify_all();
+  {
+    std::lock_guard<std::mutex> guard(lock_);
+    running_ = running;
+  }
+  wake_.set();
 }
 
 void TTimerThread::set_suspended(bool suspended) {
-  std::lock_guard<std::mutex> guard(lock_);
-  suspended_ = suspended;
-  wake_.notify_all();
+  {
+    std::lock_guard<std::mutex> guard(lock_);
+    suspended_ = suspended;
+  }
+  wake_.set();
 }
 
 void TTimerThread::set_priority(int level) {
-  std::lock_guard<std::mutex> guard(lock_);
-  priority_ = level;
-  wake_.notify_all();
+  {
+    std::lock_guard<std::mutex> guard(lock_);
+    priority_ = level;
+  }
+  wake_.set();
 }
 
 void TTimerThread::set_sleep_time(std::uint32_t ms) {
-  std::lock_guard<std::mutex> guard(lock_);
-  sleep_ms_ = ms;
-  ++sleep_changes_;
-  wake_.notify_all();
+  {
+    std::lock_guard<std::mutex> guard(lock_);
+    sleep_ms_ = ms;
+  }
+  wake_.set();
 }
 
 void TTimerThread::set_ring_empty(bool empty) {
-  std::lock_guard<std::mutex> guard(lock_);
-  if (ring_empty_ == empty) return;
-  ring_empty_ = empty;
-  wake_.notify_all();
+  {
+    std::lock_guard<std::mutex> guard(lock_);
+    if (ring_empty_ == empty) return;
+    ring_empty_ = empty;
+  }
+  wake_.set();
 }
 
 void TTimerThread::terminate() {
@@ -113,17 +138,19 @@ void TTimerThread::terminate() {
   {
     std::lock_guard<std::mutex> guard(lock_);
     terminate_ = true;
-    wake_.notify_all();
   }
+  wake_.set();
   hand_over_->close();
 }
 
 void TTimerThread::restart() {
-  std::lock_guard<std::mutex> guard(lock_);
-  running_ = true;
-  suspended_ = false;
-  priority_ = 3;
-  wake_.notify_all();
+  {
+    std::lock_guard<std::mutex> guard(lock_);
+    running_ = true;
+    suspended_ = false;
+    priority_ = 3;
+  }
+  wake_.set();
 }
 
 bool TTimerThread::running() const {

@@ -3,11 +3,11 @@
 // and only reads the few flags below, which the main thread sets under lock.
 #pragma once
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 
+#include "platform/auto_event.h"
 #include "platform/main_thread.h"
 
 namespace zenkrn::timer {
@@ -57,20 +57,21 @@ class TTimerThread : public std::enable_shared_from_this<TTimerThread> {
   void body();
 
  private:
-  static int run_tick(void* self);  // main thread, through the hand-over
+  static int run_ticks(void* self);  // main thread, through the hand-over
+  // Sleeps after a pass; false when asked to end meanwhile.
+  bool sleep_after_pass();
 
   TimerKernel* kernel_;  // main thread only
   std::shared_ptr<platform::HandOver> hand_over_;
+  platform::AutoResetEvent wake_;  // set whenever a flag below changes
 
   mutable std::mutex lock_;
-  std::condition_variable wake_;
   bool running_ = true;
   bool suspended_ = false;
   bool terminate_ = false;
   bool ring_empty_ = true;
   int priority_ = 3;
   std::uint32_t sleep_ms_;
-  std::uint64_t sleep_changes_ = 0;
 
   static std::atomic<int> alive_;
 };
