@@ -74,6 +74,7 @@ File& File::operator=(File&& other) noexcept {
 File File::open_read(const char* path) { return File(open_fd(path, O_RDONLY)); }
 File File::open_read_write(const char* path) { return File(open_fd(path, O_RDWR)); }
 File File::create(const char* path) { return File(open_fd(path, O_RDWR | O_CREAT | O_TRUNC, 0666)); }
+File File::create_new(const char* path) { return File(open_fd(path, O_RDWR | O_CREAT | O_EXCL, 0666)); }
 
 std::int64_t File::read_some_at(std::int64_t position, void* buffer, std::size_t count) {
   if (!is_open() || position < 0) return -1;
@@ -183,7 +184,8 @@ std::uint32_t set_file_attributes(const char* path, std::uint16_t attributes) {
   } else {
     mode |= S_IWUSR;
   }
-  if (::chmod(local_path(path).c_str(), mode) != 0) return static_cast<std::uint32_t>(errno);
+  if (mode != (st.st_mode & 07777) && ::chmod(local_path(path).c_str(), mode) != 0)
+    return static_cast<std::uint32_t>(errno);
   return 0;
 }
 

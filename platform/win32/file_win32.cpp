@@ -62,6 +62,9 @@ File File::open_read_write(const char* path) {
 File File::create(const char* path) {
   return File(open_handle(path, GENERIC_READ | GENERIC_WRITE, 0, CREATE_ALWAYS));
 }
+File File::create_new(const char* path) {
+  return File(open_handle(path, GENERIC_READ | GENERIC_WRITE, 0, CREATE_NEW));
+}
 
 std::int64_t File::read_some_at(std::int64_t position, void* buffer, std::size_t count) {
   if (!is_open() || position < 0 || !set_position(h_of(handle_), position)) return -1;

@@ -116,6 +116,10 @@ TEST_F(BaseSafety, ExtractThatFailsKeepsTheOldDestination) {
   EXPECT_EQ(b::extract_file(state, base.c_str(), "two.txt", dest.c_str()), 12);
   EXPECT_EQ(read_file(dest), "precious");
   expect_no_leftovers();
+  const std::string fresh = dir.file("fresh.txt");
+  state.faults.write_bytes_left = 100;
+  EXPECT_EQ(b::extract_file(state, base.c_str(), "two.txt", fresh.c_str()), 12);
+  EXPECT_FALSE(exists(fresh));
   // The base itself cut short: the item's bytes cannot be read.
   state.faults = b::FaultPlan{};
   std::string cut = read_file(base);

@@ -29,6 +29,8 @@ class File {
   static File open_read_write(const char* path);
   // New or truncated file, read and write, no sharing.
   static File create(const char* path);
+  // A file that must not exist yet, read and write, no sharing.
+  static File create_new(const char* path);
 
   bool is_open() const { return handle_ != kNoHandle; }
 

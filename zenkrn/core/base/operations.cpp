@@ -495,8 +495,11 @@ std::int32_t extract_file(BaseState& state, const char* base, const char* name, 
     return kSourceUnreadable;
   const TBaseFileHeader header = decode_file_header(raw);
 
+  // A new destination is written in place (and removed on failure); an
+  // existing one is only replaced once the copy is complete.
   SafeWriter w(destination, state.faults);
-  if (!w.begin()) return kDestinationFailed;
+  if (!(platform::file_exists(destination) ? w.begin() : (w.begin_new() || w.begin())))
+    return kDestinationFailed;
   try {
     w.copy(from, info.position, 0, info.size);
     w.file().set_last_write(header.last_write);  // a date the system refuses is not fatal

@@ -19,6 +19,15 @@ bool SafeWriter::begin() {
   return active_;
 }
 
+bool SafeWriter::begin_new() {
+  temp_ = platform::File::create_new(target_.c_str());
+  if (!temp_.is_open()) return false;
+  temp_name_ = target_;
+  direct_ = true;
+  active_ = true;
+  return true;
+}
+
 void SafeWriter::charge(std::size_t count) {
   if (faults_.write_bytes_left < 0) return;
   if (static_cast<std::uint64_t>(faults_.write_bytes_left) < count) {
@@ -56,7 +65,8 @@ void SafeWriter::commit(bool durable) {
   if (!active_) throw WriteError{};
   if (durable && !temp_.flush()) throw WriteError{};
   temp_.close();
-  if (faults_.fail_replace || !platform::replace_file(temp_name_.c_str(), target_.c_str(), durable))
+  if (!direct_ &&
+      (faults_.fail_replace || !platform::replace_file(temp_name_.c_str(), target_.c_str(), durable)))
     throw WriteError{};
   active_ = false;
 }

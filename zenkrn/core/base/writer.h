@@ -26,6 +26,9 @@ class SafeWriter {
   SafeWriter& operator=(const SafeWriter&) = delete;
 
   bool begin();  // creates the temporary file
+  // For a target that does not exist yet: it is written in place and
+  // removed again unless committed.
+  bool begin_new();
   void write(std::int64_t position, const void* data, std::size_t count);
   // count bytes of `from` at from_position go to `position`.
   void copy(platform::File& from, std::int64_t from_position, std::int64_t position, std::int64_t count);
@@ -43,6 +46,7 @@ class SafeWriter {
   FaultPlan& faults_;
   platform::File temp_;
   bool active_ = false;
+  bool direct_ = false;
 };
 
 }  // namespace zenkrn::base
