@@ -128,7 +128,7 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"begin end;", ". expected", 1005, 9},
         ErrorCase{"x", "BEGIN expected", 1009, 0},
         ErrorCase{"var x : integer; x", "BEGIN expected", 1009, 17},
-        ErrorCase{"begin x", "Statement expected", 1023, 6},
+        ErrorCase{"begin 1 end.", "Statement expected", 1023, 6},
         ErrorCase{"begin ; ; end.", "Statement expected", 1023, 6},
         // Header.
         ErrorCase{"procedure a", "( expected", 1006, 10},
@@ -170,6 +170,10 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"begin {x end.", "- expected", 1008, 7},
         ErrorCase{"begin \"abc", "\" expected", 1040, 6},
         ErrorCase{"var s : string;\r begin end.", "linefeed expected", 1028, 15},
+        // A scan error before the first token is still an error (only a
+        // source without any token and without a message compiles empty).
+        ErrorCase{"\"abc", "\" expected", 1040, 0},
+        ErrorCase{"{x begin end.", "- expected", 1008, 1},
         // A stop without a message: no text, position of the stop.
         ErrorCase{"begin\tend.", "", 0, 5},
         // Where a named token is missing, its message is given.
