@@ -67,17 +67,20 @@ class CompilerTest : public ::testing::Test {
     zenhost::MemberDef cast1{"Cast1", 5001, 3, 4, {}, {}};
     cast1.properties = {{"Visible", 11, 3}, {"Caption", 12, 8}, {"Alpha", 13, 5}, {"Data", 14, 12}};
     cast1.methods = {{"Play", 21, true, "is"}, {"Stop", 22, true, ""}, {"Any", 23, false, ""},
-                     {"Mixed", 24, true, "rclow"}};
+                     {"Mixed", 24, true, "rclox"}};
     main.members.push_back(cast1);
     main.members.push_back(zenhost::MemberDef{"Button", 5002, 1, 2, {{"Visible", 11, 3}}, {}});
     main.markers["intro"] = 12;
     auto& other = m.add_score("Other", kOtherScore);
-    other.members.push_back(zenhost::MemberDef{"Pic", 6001, 9, 8, {{"Left", 31, 2}}, {}});
+    other.members.push_back(zenhost::MemberDef{"Pic", 6001, 9, 8, {{"Left", 31, 5}}, {}});
     return m;
   }
 
   CompileOutcome compile(const std::string& src, bool globals = false, std::int32_t owner = 0,
                          std::int32_t score = kScore) {
+    host.requests.clear();
+    host.hints.clear();
+    host.releases = 0;
     code.reset(create_code(owner, src.c_str()));
     return compile_code(st, *code, host.params(score, globals));
   }

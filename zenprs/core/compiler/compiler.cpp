@@ -1,5 +1,6 @@
 #include "compiler/compiler.h"
 
+#include "compiler/constants.h"
 #include "compiler/parser.h"
 
 namespace zenprs {
@@ -25,6 +26,7 @@ VarTable* ask_global_table(CompileState& st, const CompileParams& p) {
 
 CompileState::CompileState() : constants(dispose_constant), scanner(keywords, error) {
   build_keyword_table(keywords);
+  build_constant_table(constants);
 }
 
 CompileOutcome compile_source(CompileState& st, CodeObject& code, const CompileParams& p,

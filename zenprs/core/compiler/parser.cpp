@@ -183,32 +183,4 @@ bool Parser::declare(TokenTypeEdit* node, std::uint8_t type, std::int32_t count,
   return true;
 }
 
-// ------------------------------------------------------------ statements
-
-bool Parser::compound() {
-  if (kind() != NodeKind::KwBegin) return fail("BEGIN expected", kErrBegin);
-  if (!next()) return false;
-  if (!statement_list()) return false;
-  if (kind() != NodeKind::KwEnd) return fail("END expected", kErrEnd);
-  return true;
-}
-
-bool Parser::statement_list() {
-  if (!statement()) return false;
-  while (kind() == NodeKind::Semicolon) {
-    if (!next()) return false;
-    if (!statement()) return false;
-  }
-  return true;
-}
-
-bool Parser::statement() {
-  switch (kind()) {
-    case NodeKind::KwEnd:
-      return true;  // the empty statement; `end` is not consumed
-    default:
-      return fail("Statement expected", kErrStatement);
-  }
-}
-
 }  // namespace zenprs

@@ -10,6 +10,7 @@
 #include "code/code.h"
 #include "compiler/compile_state.h"
 #include "compiler/compiler.h"
+#include "compiler/host_requests.h"
 
 namespace zenprs {
 
@@ -37,6 +38,9 @@ enum : std::int32_t {
   kErrNesting = 1043,
 };
 
+// The compile-time type of a host property from its OLE variant type.
+std::uint8_t property_type_of_variant(std::int32_t vt);
+
 class Parser {
  public:
   Parser(CompileState& st, CodeObject& code, const CompileParams& params, VarTable& globals);
@@ -62,6 +66,35 @@ class Parser {
   const CompileParams& params() const { return params_; }
   CodeObject& code() { return code_; }
 
+ // Parses a simple expression (the level of assignments and arguments).
+  bool simple_expression(valuetype& v);
+  // Parses a condition (the level of `if` and `while`).
+  bool condition(valuetype& v);
+  bool in_condition() const { return in_condition_; }
+
+  // Sends a parameter hint (10072) for a call whose `(` starts at paren.
+  void send_hint(const std::string& text, std::int32_t paren_index);
+  // Sends a name request through the host callback (null: nothing sent).
+  bool ask_host(std::int32_t message, CompileRequest& r, std::int32_t score);
+
+  // Resolves a name as a variable: locals first, then globals. Sets the
+  // node's Code (and kind GlobalVar for a global) and v's type. Messages:
+  // not declared (1021 as an assignment target, else 1030), array used
+  // without an index or scalar with one (1035 target, else 1021).
+  bool resolve_variable(TokenTypeEdit* n, bool has_index, bool target, valuetype& v);
+
+  static bool assignable(std::uint8_t target, std::uint8_t expr);
+
+  // Nesting limit for statements and factors, so hostile sources cannot
+  // exhaust the stack (the host's thread may have as little as 1 MB).
+  static constexpr int kMaxNesting = 200;
+
+  // Built-in routine calls, entered with `(` current after the name node.
+  // A function call leaves `)` current and sets the result type; a
+  // procedure call reads past its `)`.
+  bool function_call(TokenTypeEdit* name, valuetype& result);
+  bool procedure_call(TokenTypeEdit* name);
+
  private:
   bool header();
   bool declaration();
@@ -70,6 +103,33 @@ class Parser {
   bool compound();
   bool statement_list();
   bool statement();
+  bool statement_inner();
+  bool if_statement();
+  bool while_statement();
+  bool for_statement();
+  bool case_statement();
+  bool try_statement();
+  bool cast_index(NodeKind kind_of_messages);
+  bool name_statement();
+  bool member_statement();
+  bool cast_member_statement(TokenTypeEdit* cast, std::int32_t score);
+  bool method_arguments(TokenTypeEdit* method);
+
+  bool term(valuetype& v);
+  bool factor(valuetype& v);
+  bool factor_inner(valuetype& v);
+  bool name_factor(valuetype& v);
+  bool cast_member_factor(TokenTypeEdit* n, std::int32_t score, bool after_score, bool has_index,
+                          valuetype& v);
+  bool object_member();
+  bool ole_member();
+  bool member_arguments();
+
+  // 10046 for the name of n; on success n becomes a CastRef followed by the
+  // synthetic [ first , second ].
+  bool bind_cast_member(TokenTypeEdit* n, std::int32_t score, bool* found, std::int32_t* first,
+                        std::int32_t* second);
+  std::int32_t cast_member_object(const std::string& name, std::int32_t score);
 
   CompileState& st_;
   CodeObject& code_;
@@ -78,6 +138,8 @@ class Parser {
   std::string letters_;
   std::uint32_t serial_before_read_ = 0;
   bool read_set_message_ = false;
+  bool in_condition_ = false;
+  int depth_ = 0;
 };
 
 }  // namespace zenprs
