@@ -54,8 +54,10 @@ TEST(Constants, BuiltinSetIsInTheDocumentedOrderWithItsValues) {
   EXPECT_EQ(names.size(), 134u);  // no name twice
 }
 
+void dispose_entry(TAVL::Value v) { delete reinterpret_cast<valuetype*>(v); }
+
 TEST(Constants, TableFindsEveryBuiltinCaseInsensitively) {
-  TAVL t;
+  TAVL t(dispose_entry);
   build_constant_table(t);
   std::size_t n = 0;
   const BuiltinConstant* c = builtin_constants(&n);
@@ -68,8 +70,6 @@ TEST(Constants, TableFindsEveryBuiltinCaseInsensitively) {
   }
   for (const char* name : {"success", "Success", "SUCCESS"}) EXPECT_EQ(find_constant(t, name)->IntValue, 1);
   EXPECT_EQ(find_constant(t, "nosuch"), nullptr);
-  TAVL owned([](TAVL::Value v) { delete reinterpret_cast<valuetype*>(v); });
-  build_constant_table(owned);  // disposes all entries on destruction (checked by ASan)
 }
 
 TEST(Constants, VariantTypesThatMayBeAdded) {
@@ -90,6 +90,34 @@ TEST(Constants, VariantTypesThatMayBeAdded) {
       EXPECT_EQ(type, r.type) << r.vt;
     }
   }
+}
+
+TEST(Constants, AddingFromAVariantTypeRefusesTheUntyped) {
+  TAVL t(dispose_entry);
+  ConstantValue b;
+  b.vartype = 11;
+  b.int_value = -1;
+  EXPECT_TRUE(add_constant(t, "Yes", b));
+  EXPECT_EQ(find_constant(t, "yes")->IntValue, -1);
+  ConstantValue d;
+  d.vartype = 5;
+  d.real_value = 2.25;
+  EXPECT_TRUE(add_constant(t, "D", d));
+  EXPECT_EQ(find_constant(t, "d")->RealValue, 2.25);
+  ConstantValue str;
+  str.vartype = 8;
+  str.text = "abc";
+  EXPECT_TRUE(add_constant(t, "Str", str));
+  EXPECT_EQ(find_constant(t, "STR")->StrValue, "abc");
+  EXPECT_EQ(find_constant(t, "STR")->Type, kTypeString);
+  ConstantValue date;
+  date.vartype = 7;
+  EXPECT_FALSE(add_constant(t, "When", date));
+  EXPECT_EQ(find_constant(t, "when"), nullptr);
+  ConstantValue dispatch;
+  dispatch.vartype = 9;
+  EXPECT_FALSE(add_constant(t, "Obj", dispatch));
+  EXPECT_EQ(find_constant(t, "obj"), nullptr);
 }
 
 class ConstantScripts : public CompilerTest {};

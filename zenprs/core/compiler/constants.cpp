@@ -198,4 +198,15 @@ bool constant_type_of_variant(std::uint16_t vartype, std::uint8_t* type) {
   }
 }
 
+bool add_constant(TAVL& constants, std::string_view name, const ConstantValue& value) {
+  std::uint8_t type = 0;
+  if (!constant_type_of_variant(value.vartype, &type)) return false;
+  switch (type) {
+    case kTypeInteger: add_integer_constant(constants, name, value.int_value); break;
+    case kTypeReal: add_real_constant(constants, name, value.real_value); break;
+    default: add_string_constant(constants, name, value.text); break;
+  }
+  return true;
+}
+
 }  // namespace zenprs

@@ -34,4 +34,17 @@ const valuetype* find_constant(const TAVL& constants, std::string_view name);
 // String. Any other type is refused.
 bool constant_type_of_variant(std::uint16_t vartype, std::uint8_t* type);
 
+// A constant as a host passes it (already read out of its variant): the
+// variant type picks which of the values is used.
+struct ConstantValue {
+  std::uint16_t vartype = 0;
+  std::int32_t int_value = 0;   // 2, 3, 11, 17 (converted to 32 bits by the caller)
+  double real_value = 0.0;      // 4, 5
+  std::string text;             // 8, 256 (8-bit text)
+};
+
+// Adds the constant; false (nothing added) for a variant type that has no
+// compile-time type.
+bool add_constant(TAVL& constants, std::string_view name, const ConstantValue& value);
+
 }  // namespace zenprs
