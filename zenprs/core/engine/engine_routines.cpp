@@ -1,0 +1,355 @@
+// The routines the engine serves itself: the ones that change the run
+// (break, raise, keep-alias, setscorehandle), and the ones that are nothing
+// but a call to the host (frames, scores, cast members, the movie window's
+// requests). debugprint is here too, for as long as no family serves it.
+#include <cinttypes>
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "engine/engine_state.h"
+#include "engine/info_text.h"
+#include "engine/interpreter.h"
+#include "interp/host_values.h"
+#include "interp/interp_state.h"
+#include "library.h"
+
+namespace zenprs::engine {
+
+using interp::raise_run_error;
+using interp::truncate_to_int32;
+
+namespace {
+
+using Args = const TValue*;
+
+HostFunctions& host(TInterpret& in) { return in.library().engine.host; }
+
+void set_integer(TValue& r, double n) {
+  r.kind = ValueKind::Integer;
+  r.number = n;
+}
+
+void set_object(TValue& r, double n) {
+  r.kind = ValueKind::Object;
+  r.number = n;
+}
+
+void set_string(TValue& r, const char* text) {
+  r.kind = ValueKind::String;
+  r.text.assign(text ? text : "");
+}
+
+// The argument i, or an empty value when the call has fewer.
+const TValue& arg(Args a, std::size_t count, std::size_t i) {
+  static const TValue none;
+  return i < count ? a[i] : none;
+}
+
+std::int32_t int_arg(Args a, std::size_t count, std::size_t i) {
+  return truncate_to_int32(arg(a, count, i).number);
+}
+
+void check(TInterpret& in, std::int32_t answer) {
+  if (answer != 1) in.raise_host_error();
+}
+
+// --- the run itself -------------------------------------------------------
+
+void do_break(TInterpret& in, Args, std::size_t, TValue&) { in.stepping = true; }
+
+void do_raise(TInterpret&, Args a, std::size_t n, TValue&) {
+  throw E_UserError(int_arg(a, n, 1), std::string(arg(a, n, 0).text.view()));
+}
+
+void begin_keep_alias(TInterpret& in, Args, std::size_t, TValue&) { in.keep_alias = true; }
+void end_keep_alias(TInterpret& in, Args, std::size_t, TValue&) { in.keep_alias = false; }
+
+std::string number_text(double x) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.15G", x);
+  return buf;
+}
+
+void debug_print(TInterpret& in, Args a, std::size_t n, TValue&) {
+  const TValue& v = arg(a, n, 0);
+  std::string line;
+  switch (v.kind) {
+    case ValueKind::Integer: {
+      double t = std::trunc(v.number);
+      if (t >= -9223372036854775808.0 && t < 9223372036854775808.0) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%" PRId64, static_cast<std::int64_t>(t));
+        line = buf;
+      } else {
+        line = number_text(t);
+      }
+      break;
+    }
+    case ValueKind::Real: line = number_text(v.number); break;
+    case ValueKind::Char: line = v.text.view().substr(0, 1); break;
+    case ValueKind::String: line = v.text.view(); break;
+    case ValueKind::WideString:
+      if (v.variant.type() == VT_BSTR)
+        line = interp::narrow_bstr(v.variant.get().bstrVal).view();
+      else
+        line = v.text.view();
+      break;
+    default: return;
+  }
+  debug_out(line);
+  EngineState& st = in.library().engine;
+  if (st.debug_print_hook) st.debug_print_hook(line);
+}
+
+// --- host functions ---------------------------------------------------------
+
+void go_to(TInterpret& in, Args a, std::size_t n, TValue&) {
+  if (!host(in).go_to) TInterpret::raise_not_assigned();
+  check(in, host(in).go_to(in.movie, in.score, int_arg(a, n, 0), 0, &in.host_error));
+}
+
+void stay(TInterpret& in, Args, std::size_t, TValue&) {
+  if (!host(in).go_to) TInterpret::raise_not_assigned();
+  check(in, host(in).go_to(in.movie, in.score, 0, 1, &in.host_error));
+}
+
+void refresh(TInterpret& in, Args, std::size_t, TValue&) {
+  if (!host(in).refresh) TInterpret::raise_not_assigned();
+  check(in, host(in).refresh(in.movie, in.score, &in.host_error));
+}
+
+void this_frame(TInterpret& in, Args, std::size_t, TValue& r) {
+  if (!host(in).thisframe) TInterpret::raise_not_assigned();
+  std::int32_t frame = 0;
+  check(in, host(in).thisframe(in.movie, in.score, &frame, &in.host_error));
+  set_integer(r, frame);
+}
+
+void command(TInterpret& in, Args, std::size_t, TValue& r) {
+  if (!host(in).command) TInterpret::raise_not_assigned();
+  const char* text = nullptr;
+  check(in, host(in).command(in.movie, &text, &in.host_error));
+  set_string(r, text);
+}
+
+void load_score(TInterpret& in, Args a, std::size_t n, TValue&) {
+  if (!host(in).loadscore) TInterpret::raise_not_assigned();
+  check(in, host(in).loadscore(in.movie, arg(a, n, 0).text.c_str(), arg(a, n, 1).text.c_str(),
+                               int_arg(a, n, 2), &in.host_error));
+}
+
+void load_movie(TInterpret& in, Args a, std::size_t n, TValue&) {
+  if (!host(in).loadmovie) TInterpret::raise_not_assigned();
+  check(in, host(in).loadmovie(in.movie, arg(a, n, 0).text.c_str(), &in.host_error));
+}
+
+void send_message(TInterpret& in, Args a, std::size_t n, TValue&) {
+  if (!host(in).sendmessage) return;  // optional
+  check(in, host(in).sendmessage(in.movie, int_arg(a, n, 0), arg(a, n, 1).text.c_str(),
+                                 &in.host_error));
+}
+
+template <std::int32_t Item>
+void msg_get_info(TInterpret& in, Args, std::size_t, TValue& r) {
+  if (!host(in).msggetinfo) TInterpret::raise_not_assigned();
+  std::int32_t value = 0;
+  check(in, host(in).msggetinfo(in.movie, in.score, Item, &value, &in.host_error));
+  set_integer(r, value);
+}
+
+// --- scores and cast members through the info callback ---------------------
+
+void get_score_handle(TInterpret& in, Args a, std::size_t n, TValue& r) {
+  InfoRecord rec{};
+  set_record_text(rec, 0, arg(a, n, 0).text.c_str());
+  rec.s[1] = 0;
+  in.info(kInfoScoreByName, rec);
+  if (rec.s[0] == 0) raise_run_error(interp::kErrIllegalScore);
+  set_integer(r, rec.s[1]);
+}
+
+void set_score_handle(TInterpret& in, Args a, std::size_t n, TValue& r) {
+  std::int32_t handle = int_arg(a, n, 0);
+  if (handle != 0) {
+    InfoRecord rec{};
+    rec.s[0] = handle;
+    in.info(10089, rec);
+    if (rec.s[1] == 0) raise_run_error(interp::kErrIllegalScore);
+  } else if (!in.library().interp.info_callback) {
+    TInterpret::raise_not_assigned();
+  }
+  std::int32_t previous = in.score;
+  in.score = handle;
+  set_integer(r, previous);
+}
+
+void get_err(TInterpret& in, Args, std::size_t, TValue& r) {
+  set_integer(r, in.library().engine.last_error_code);
+}
+
+void get_error(TInterpret& in, Args, std::size_t, TValue& r) {
+  EngineState& st = in.library().engine;
+  set_string(r, st.has_error_message ? st.last_error_message.c_str() : "");
+}
+
+// The compiler put the member's number in place of its name.
+void number_argument(TInterpret&, Args a, std::size_t n, TValue& r) {
+  set_integer(r, std::trunc(arg(a, n, 0).number));
+}
+
+template <int Slot>
+void cast_place_by_name(TInterpret& in, Args a, std::size_t n, TValue& r) {
+  InfoRecord rec{};
+  set_record_text(rec, 0, arg(a, n, 0).text.c_str());
+  in.info(kInfoCastFrameChannel, rec);
+  set_integer(r, rec.s[Slot]);
+}
+
+void get_cast_member(TInterpret& in, Args a, std::size_t n, TValue& r) {
+  InfoRecord rec{};
+  set_record_text(rec, 0, arg(a, n, 0).text.c_str());
+  in.info(kInfoCastMember, rec);
+  set_object(r, rec.s[1]);
+}
+
+template <std::int32_t Code, bool Object>
+void info_value(TInterpret& in, Args, std::size_t, TValue& r) {
+  InfoRecord rec{};
+  in.info(Code, rec);
+  if (Object)
+    set_object(r, rec.s[0]);
+  else
+    set_integer(r, rec.s[0]);
+}
+
+void has_mouse_focus(TInterpret& in, Args a, std::size_t n, TValue& r) {
+  InfoRecord rec{};
+  set_record_text(rec, 0, arg(a, n, 0).text.c_str());
+  in.info(10088, rec);
+  set_integer(r, rec.s[1]);
+}
+
+void overlap(TInterpret& in, Args a, std::size_t n, TValue& r) {
+  InfoRecord rec{};
+  rec.s[0] = int_arg(a, n, 0);
+  rec.s[1] = int_arg(a, n, 1);
+  in.info(10138, rec);
+  set_integer(r, rec.s[2]);
+}
+
+template <std::int32_t Code>
+void info_command(TInterpret& in, Args, std::size_t, TValue&) {
+  InfoRecord rec{};
+  in.info(Code, rec);
+}
+
+template <std::int32_t Code>
+void info_command_one(TInterpret& in, Args, std::size_t, TValue&) {
+  InfoRecord rec{};
+  rec.s[0] = 1;
+  in.info(Code, rec);
+}
+
+void show_hint(TInterpret& in, Args a, std::size_t n, TValue&) {
+  InfoRecord rec{};
+  set_record_text(rec, 0, arg(a, n, 0).text.c_str());
+  for (int i = 1; i <= 4; ++i) rec.s[i] = int_arg(a, n, static_cast<std::size_t>(i));
+  in.info(10123, rec);
+}
+
+template <std::int32_t Code, int Count>
+void cast_member_edit(TInterpret& in, Args a, std::size_t n, TValue&) {
+  InfoRecord rec{};
+  for (int i = 0; i < Count; ++i) rec.s[i] = int_arg(a, n, static_cast<std::size_t>(i));
+  in.info(Code, rec);
+  if (rec.s[4] != 1) raise_run_error(interp::kErrOtherError);
+}
+
+// --- automation values ------------------------------------------------------
+
+void communication_object(TInterpret& in, Args, std::size_t, TValue& r) {
+  InfoRecord rec{};
+  interp::set_record_pointer(rec, 0, nullptr);
+  in.info(10111, rec);
+  auto* v = static_cast<const VARIANT*>(interp::record_pointer(rec, 0));
+  r.kind = ValueKind::OleObject;
+  if (v) {
+    r.variant.assign(*v);
+  } else {
+    r.variant.clear();
+    r.variant.get().vt = VT_I4;
+    r.variant.get().lVal = 0;
+  }
+}
+
+void ole_empty(TInterpret&, Args, std::size_t, TValue& r) {
+  r.kind = ValueKind::OleObject;
+  r.variant.clear();
+}
+
+void as_ole_object(TInterpret&, Args a, std::size_t n, TValue& r) {
+  if (n > 0) r = a[0];
+  r.ref = nullptr;
+  r.kind = ValueKind::OleObject;
+}
+
+}  // namespace
+
+void install_engine_routines(RoutineRegistry& reg) {
+  // Statements.
+  reg.add_statement(999, &stay);
+  reg.add_statement(1000, &go_to);
+  reg.add_statement(1001, &do_break);
+  reg.add_statement(1002, &refresh);
+  reg.add_statement(1003, &debug_print);
+  reg.add_statement(1004, &load_score);
+  reg.add_statement(1005, &send_message);
+  reg.add_statement(1006, &load_movie);
+  reg.add_statement(1010, &info_command<10096>);  // terminate
+  reg.add_statement(1011, &info_command<10140>);  // cancelterminate
+  reg.add_statement(1014, &info_command_one<10108>);  // stoptab
+  reg.add_statement(1015, &cast_member_edit<10114, 4>);  // copycastmember
+  reg.add_statement(1016, &cast_member_edit<10115, 2>);  // deletecastmember
+  reg.add_statement(1017, &cast_member_edit<10116, 4>);  // movecastmember
+  reg.add_statement(1018, &do_raise);
+  reg.add_statement(1019, &show_hint);
+  reg.add_statement(1020, &info_command<10124>);  // minimize
+  reg.add_statement(1022, &info_command<10125>);  // restore
+  reg.add_statement(1023, &info_command<10126>);  // bringtofront
+  reg.add_statement(1024, &info_command_one<10127>);  // sendevent
+  reg.add_statement(1025, &info_command<10130>);  // maximize
+  reg.add_statement(1036, &begin_keep_alias);
+  reg.add_statement(1037, &end_keep_alias);
+
+  // Functions.
+  reg.add_function(101, &this_frame);
+  reg.add_function(126, &msg_get_info<1>);
+  reg.add_function(127, &msg_get_info<2>);
+  reg.add_function(128, &msg_get_info<3>);
+  reg.add_function(129, &msg_get_info<4>);
+  reg.add_function(130, &msg_get_info<5>);
+  reg.add_function(131, &msg_get_info<6>);
+  reg.add_function(132, &msg_get_info<7>);
+  reg.add_function(133, &command);
+  reg.add_function(134, &get_score_handle);
+  reg.add_function(135, &set_score_handle);
+  reg.add_function(136, &get_err);
+  reg.add_function(147, &number_argument);  // getcastframe
+  reg.add_function(148, &number_argument);  // getcastchannel
+  reg.add_function(150, &cast_place_by_name<1>);  // getcastframevar
+  reg.add_function(151, &cast_place_by_name<2>);  // getcastchannelvar
+  reg.add_function(158, &has_mouse_focus);
+  reg.add_function(185, &communication_object);
+  reg.add_function(193, &info_value<10119, true>);  // getmoviecast
+  reg.add_function(195, &get_error);
+  reg.add_function(197, &as_ole_object);
+  reg.add_function(202, &ole_empty);
+  reg.add_function(203, &info_value<10131, false>);  // ischild
+  reg.add_function(204, &get_cast_member);
+  reg.add_function(210, &info_value<10133, true>);  // getfocuscast
+  reg.add_function(211, &info_value<10134, false>);  // isactivex
+  reg.add_function(215, &overlap);
+}
+
+}  // namespace zenprs::engine
