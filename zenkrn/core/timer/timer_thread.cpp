@@ -1,8 +1,6 @@
 #include "timer/timer_thread.h"
 
 #include <chrono>
-#include <new>
-#include <stdexcept>
 #include <thread>
 
 #include "platform/thread.h"
