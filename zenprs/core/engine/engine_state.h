@@ -114,10 +114,6 @@ struct EngineState {
 
   // Where `debugprint` lines go besides the debug channel (tools set it).
   std::function<void(std::string_view)> debug_print_hook;
-
-  // Seeds for the random-number generator, drawn from the clock by
-  // _InitInterpret; a routine family may read it.
-  std::uint64_t random_seed = 0;
 };
 
 }  // namespace zenprs::engine

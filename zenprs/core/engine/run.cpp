@@ -1,6 +1,5 @@
 #include "engine/run.h"
 
-#include <chrono>
 #include <memory>
 
 #include "compiler/compiler.h"
@@ -163,8 +162,7 @@ void init_interpret(Library& lib) noexcept {
   st.has_error_message = false;
   st.last_error_message.clear();
   st.current_movie = -1;
-  st.random_seed = static_cast<std::uint64_t>(
-      std::chrono::steady_clock::now().time_since_epoch().count());
+  lib.builtins.random.seed_from_clock();
 }
 
 }  // namespace zenprs::engine
