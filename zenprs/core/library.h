@@ -8,6 +8,7 @@
 #include "interp/interp_state.h"
 
 #include "compiler/compile_state.h"
+#include "compiler_iface/compile_calls.h"
 
 namespace zenprs {
 
@@ -16,6 +17,7 @@ struct Library {
   interp::InterpreterState interp;
   engine::EngineState engine;  // callbacks, host functions, flags, the current run
   CompileState compiler;  // name tables, global-variable tables, the current compile
+  CompileCallState compile_calls;  // the compiler exports' error text and parameters
   builtins::BuiltinContext builtins;  // kernel pause/resume, clock, random generator
 };
 
