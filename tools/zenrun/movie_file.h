@@ -1,0 +1,30 @@
+// The movie description zenrun reads (format in zenrun_cli.h).
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "movie_model.h"
+
+namespace zenrun {
+
+struct InitialValue {
+  std::int32_t member = 0;
+  std::int32_t id = 0;
+  std::int32_t vartype = 3;
+  std::string text;
+};
+
+struct MovieFile {
+  zenhost::MovieModel model;
+  std::vector<InitialValue> values;
+};
+
+// The model written in `text`; false with a message naming the line when
+// the text is not a movie description.
+bool parse_movie(const std::string& text, MovieFile& out, std::string& error);
+
+// The book without a movie file: movie 1, one empty score "Main" (1).
+MovieFile default_movie();
+
+}  // namespace zenrun
