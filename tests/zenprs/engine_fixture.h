@@ -195,7 +195,7 @@ class EngineTest : public ::testing::Test {
   // Compiles and runs; the printed lines joined by "|".
   std::string output_of(const std::string& src) {
     printed.clear();
-    EngineCode code = compile(src);
+    EngineCode code = compile(src, true);
     Outcome o = run(code.get());
     EXPECT_EQ(o.result, 1) << o.code << " " << o.message << "\n" << src;
     return joined();
