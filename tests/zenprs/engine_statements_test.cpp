@@ -199,7 +199,7 @@ TEST_F(EngineTest, ParametersLeftOverAreFreedWhenTheOutermostRunEnds) {
 TEST_F(EngineTest, ByReferenceParametersAreWrittenBack) {
   EngineCode code = compile(
       "procedure(s : string; i : integer; r : real; o : object);\n"
-      "begin s := \"done\"; i := 0 - 2.7; r := r * 2; o := me end.");
+      "begin s := \"done\"; i := 0 - 2.7; r := r * 2; o := Cast1 end.");
   platform::Variant s, i, r, o;
   s.get().vt = VT_BSTR;
   s.get().bstrVal = interp::widen_to_bstr("in");
