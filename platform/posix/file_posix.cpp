@@ -118,6 +118,15 @@ std::int64_t File::size() {
   return static_cast<std::int64_t>(st.st_size);
 }
 
+bool File::stamp(FileStamp& out) {
+  struct stat st;
+  if (!is_open() || ::fstat(fd_of(handle_), &st) != 0) return false;
+  out.last_write = day_number_of(st.st_mtime);
+  out.attributes = static_cast<std::uint16_t>(kArchive | ((st.st_mode & S_IWUSR) ? 0 : kReadOnly));
+  out.size = static_cast<std::int64_t>(st.st_size);
+  return true;
+}
+
 bool File::truncate(std::int64_t size) {
   return is_open() && size >= 0 && ::ftruncate(fd_of(handle_), static_cast<off_t>(size)) == 0;
 }

@@ -103,6 +103,15 @@ std::int64_t File::size() {
   return s.QuadPart;
 }
 
+bool File::stamp(FileStamp& out) {
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!is_open() || !GetFileInformationByHandle(h_of(handle_), &info)) return false;
+  out.last_write = day_number_of(info.ftLastWriteTime);
+  out.attributes = static_cast<std::uint16_t>(info.dwFileAttributes & 0xFFFF);
+  out.size = (static_cast<std::int64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+  return true;
+}
+
 bool File::truncate(std::int64_t size) {
   return is_open() && size >= 0 && set_position(h_of(handle_), size) && SetEndOfFile(h_of(handle_));
 }

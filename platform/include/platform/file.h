@@ -14,6 +14,8 @@ namespace platform {
 using NativeHandle = std::intptr_t;
 constexpr NativeHandle kNoHandle = -1;
 
+struct FileStamp;
+
 class File {
  public:
   File() = default;
@@ -42,6 +44,7 @@ class File {
   std::int64_t read_some_at(std::int64_t position, void* buffer, std::size_t count);
 
   std::int64_t size();  // -1 on failure
+  bool stamp(FileStamp& out);  // date, attributes and size of the open file
   bool truncate(std::int64_t size);
   bool flush();  // down to the disk
   bool set_last_write(double day_time);

@@ -89,10 +89,9 @@ std::int32_t open_source(const char* path, ZenStream* stream, Source& src) {
     src.stream = stream;
     return kDone;
   }
-  platform::FileStamp stamp;
-  if (!platform::file_stamp(path, stamp) || stamp.size > kMaxFileSize) return kSourceUnreadable;
   src.file = platform::File::open_read(path);
-  if (!src.file.is_open()) return kSourceUnreadable;
+  platform::FileStamp stamp;
+  if (!src.file.stamp(stamp) || stamp.size > kMaxFileSize) return kSourceUnreadable;
   extension_of(path, src.header.extension);
   src.header.last_write = stamp.last_write;
   src.header.attributes = stamp.attributes;
@@ -498,11 +497,10 @@ std::int32_t extract_file(BaseState& state, const char* base, const char* name, 
   // A new destination is written in place (and removed on failure); an
   // existing one is only replaced once the copy is complete.
   SafeWriter w(destination, state.faults);
-  if (!(platform::file_exists(destination) ? w.begin() : (w.begin_new() || w.begin())))
-    return kDestinationFailed;
+  if (!w.begin_new() && !w.begin()) return kDestinationFailed;
   try {
     w.copy(from, info.position, 0, info.size);
-    w.file().set_last_write(header.last_write);  // a date the system refuses is not fatal
+    w.set_last_write(header.last_write);  // a date the system refuses is not fatal
     w.commit(false);
   } catch (const SourceError&) {
     return kSourceUnreadable;

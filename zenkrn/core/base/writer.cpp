@@ -37,10 +37,40 @@ void SafeWriter::charge(std::size_t count) {
   faults_.write_bytes_left -= static_cast<std::int64_t>(count);
 }
 
+namespace {
+constexpr std::size_t kGather = 256 * 1024;
+}
+
+void SafeWriter::flush_pending() {
+  if (pending_.empty()) return;
+  const bool ok = temp_.write_at(pending_at_, pending_.data(), pending_.size());
+  pending_.clear();
+  if (!ok) throw WriteError{};
+}
+
 void SafeWriter::write(std::int64_t position, const void* data, std::size_t count) {
   if (!active_) throw WriteError{};
   charge(count);
-  if (count && !temp_.write_at(position, data, count)) throw WriteError{};
+  if (count == 0) return;
+  const auto* p = static_cast<const unsigned char*>(data);
+  if (!pending_.empty() && position == pending_at_ + static_cast<std::int64_t>(pending_.size()) &&
+      pending_.size() + count <= kGather) {
+    pending_.insert(pending_.end(), p, p + count);
+    return;
+  }
+  flush_pending();
+  if (count >= kGather) {
+    if (!temp_.write_at(position, data, count)) throw WriteError{};
+    return;
+  }
+  pending_at_ = position;
+  pending_.assign(p, p + count);
+}
+
+bool SafeWriter::set_last_write(double day_time) {
+  if (!active_) return false;
+  flush_pending();
+  return temp_.set_last_write(day_time);
 }
 
 void SafeWriter::copy(platform::File& from, std::int64_t from_position, std::int64_t position, std::int64_t count) {
@@ -58,11 +88,14 @@ void SafeWriter::copy(platform::File& from, std::int64_t from_position, std::int
 }
 
 void SafeWriter::truncate(std::int64_t size) {
-  if (!active_ || !temp_.truncate(size)) throw WriteError{};
+  if (!active_) throw WriteError{};
+  flush_pending();
+  if (!temp_.truncate(size)) throw WriteError{};
 }
 
 void SafeWriter::commit(bool durable) {
   if (!active_) throw WriteError{};
+  flush_pending();
   if (durable && !temp_.flush()) throw WriteError{};
   temp_.close();
   if (!direct_ &&
@@ -72,6 +105,7 @@ void SafeWriter::commit(bool durable) {
 }
 
 void SafeWriter::abandon() {
+  pending_.clear();
   if (!active_) return;
   temp_.close();
   platform::remove_file(temp_name_.c_str());

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/file.h"
 
@@ -33,7 +34,8 @@ class SafeWriter {
   // count bytes of `from` at from_position go to `position`.
   void copy(platform::File& from, std::int64_t from_position, std::int64_t position, std::int64_t count);
   void truncate(std::int64_t size);
-  platform::File& file() { return temp_; }
+  // The new file's last-write date (after everything pending is written).
+  bool set_last_write(double day_time);
   // Flushes (durable: to the disk), closes and puts the file in place.
   void commit(bool durable);
   // Drops the temporary file; the target stays as it was.
@@ -41,6 +43,10 @@ class SafeWriter {
 
  private:
   void charge(std::size_t count);
+  void flush_pending();
+  // Small appends are gathered into one write.
+  std::vector<unsigned char> pending_;
+  std::int64_t pending_at_ = 0;
   std::string target_;
   std::string temp_name_;
   FaultPlan& faults_;
