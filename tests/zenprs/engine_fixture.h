@@ -48,7 +48,7 @@ inline const std::map<std::string, std::int32_t>& routine_numbers() {
       {"strlen", 124},         {"command", 133},        {"getscorehandle", 134},
       {"setscorehandle", 135}, {"geterr", 136},         {"geterror", 195},
       {"getcastmember", 204},  {"oleempty", 202},       {"msggetmessage", 127},
-      {"nosuchroutine", 239},  {"nosuchstatement", 1040},
+      {"getcommunicationobject", 185}, {"asinteger", 157}, {"nosuchroutine", 239},  {"nosuchstatement", 1040},
   };
   return m;
 }

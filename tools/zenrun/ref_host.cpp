@@ -304,6 +304,7 @@ void RefHost::answer(std::int32_t mv, std::int32_t score, std::int32_t code, Inf
     }
     case zenprs::kInfoCastMember: {
       const MemberDef* m = model().member(score, n);
+      log.push_back("cast member " + n);
       r.s[1] = m ? m->handle : 0;
       return;
     }
@@ -316,6 +317,14 @@ void RefHost::answer(std::int32_t mv, std::int32_t score, std::int32_t code, Inf
     case zenprs::kInfoPropertyId:
     case zenprs::kInfoMethodId: {
       const MemberDef* m = member_at(*this, score, r.s[1], r.s[2]);
+      if (!m) {
+        // No member at that place (an object variable holding 0): the name
+        // still means what it means on any member that has it.
+        for (const ScoreDef& s : model().scores)
+          for (const MemberDef& x : s.members)
+            if ((code == zenprs::kInfoPropertyId ? x.property(n) != nullptr : x.method(n) != nullptr) && !m)
+              m = &x;
+      }
       std::int32_t id = 0;
       if (m) {
         if (code == zenprs::kInfoPropertyId) {
@@ -356,7 +365,8 @@ void RefHost::answer(std::int32_t mv, std::int32_t score, std::int32_t code, Inf
     case 10088:  // has mouse focus
       r.s[1] = 0;
       return;
-    case 10111:  // communication object: none
+    case 10111:  // the communication object, if the test gave one
+      if (communication_object) interp::set_record_pointer(r, 0, communication_object);
       return;
     case 10119:  // the movie's cast
     case 10133:  // the focus cast

@@ -70,7 +70,7 @@ class RefHost {
   int outermost_ended = 0;             // info 10120
   std::string command_text;
   std::int32_t msg_info[8] = {0, 0, 0, 0, 0, 0, 0, 0};
-  std::int32_t communication = 0;      // 0: no communication object
+  const VARIANT* communication_object = nullptr;  // info 10111; null: none
   std::int32_t fail_code = 0;          // non-zero: every host function fails with it
 
   // Runs when a method is called, after its arguments were popped (tests
