@@ -1,9 +1,11 @@
 #include "engine/run.h"
 
+#include <cstdint>
 #include <memory>
 
 #include "compiler/compiler.h"
 #include "engine/engine_state.h"
+#include "engine/info_text.h"
 #include "engine/interpreter.h"
 #include "library.h"
 #include "platform/dialog.h"
@@ -18,7 +20,26 @@ thread_local InfoCallback compile_forward = nullptr;
 
 void HOSTCALL forward_to_info(std::int32_t movie, std::int32_t score, std::int32_t message,
                               void* record) {
-  if (compile_forward) compile_forward(movie, score, message, static_cast<InfoRecord*>(record));
+  if (!compile_forward || !record) return;
+#if UINTPTR_MAX <= 0xffffffffu
+  // The compiler's request record is the info record's first four slots.
+  compile_forward(movie, score, message, static_cast<InfoRecord*>(record));
+#else
+  // Natively the request's name is a full pointer: carry the name requests
+  // over in the info record's shape; the others have no such shape here.
+  if (message < kInfoCastFrameChannel || message > kInfoMethodId) return;
+  auto* req = static_cast<CompileRequest*>(record);
+  InfoRecord r{};
+  set_record_text(r, 0, reinterpret_cast<const char*>(req->Name));
+  std::int32_t sent = r.s[0];
+  r.s[1] = req->Value1;
+  r.s[2] = req->Value2;
+  r.s[3] = req->Position;
+  compile_forward(movie, score, message, &r);
+  if (r.s[0] != sent) req->Name = r.s[0];
+  req->Value1 = r.s[1];
+  req->Value2 = r.s[2];
+#endif
 }
 
 void show_compile_error(const std::string& text) {

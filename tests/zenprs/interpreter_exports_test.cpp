@@ -1,0 +1,160 @@
+// The interpreter's exported functions, called as a host calls them (in the
+// win32 build: through zenprs.dll). Scripts are compiled in-process and
+// handed to Interpret; the reference host's callbacks answer the library.
+#include <gtest/gtest.h>
+
+#include "engine_fixture.h"
+#include "zenprs.h"
+#if !defined(_WIN32)
+#include "platform/posix_dialog.h"
+#endif
+
+namespace zenprs::testing {
+namespace {
+
+void HOSTCALL pop_through_export(std::int32_t movie, VARIANT* out) { _PopVal(movie, out); }
+
+class InterpreterExports : public EngineTest {
+ protected:
+  InterpreterExports() {
+    EXPECT_EQ(_InitInterpret(), 1);
+    SetBreakCallBack(nullptr, nullptr, reinterpret_cast<TInfoCallBack>(&zenhost::RefHost::info));
+    AssignFuncs(reinterpret_cast<TFuncResolver>(&zenhost::RefHost::resolve));
+    host.pop = [](std::int32_t movie, VARIANT* out) { pop_through_export(movie, out); };
+  }
+  ~InterpreterExports() override {
+    _InitInterpret();
+    SetBreakCallBack(nullptr, nullptr, nullptr);
+    ForViewerOff();
+  }
+  static void ForViewerOff() {
+    ParseOnDemand(0);
+    KeepSourceCode(1);
+  }
+
+  std::int32_t interpret(CodeObject* code, std::int32_t& result_code, bool reset = true) {
+    TInterpretRequest r{reinterpret_cast<TCodeObject*>(code), reset ? 1 : 0, kMovie, kScore, result_code};
+    std::int32_t result = Interpret(&r);
+    result_code = r.ResultCode;
+    return result;
+  }
+};
+
+TEST_F(InterpreterExports, SetBreakCallBackAnswersTheInfoCallback) {
+  intptr_t answer = SetBreakCallBack(nullptr, nullptr, reinterpret_cast<TInfoCallBack>(&zenhost::RefHost::info));
+  EXPECT_EQ(answer, reinterpret_cast<intptr_t>(&zenhost::RefHost::info));
+}
+
+TEST_F(InterpreterExports, Flags) {
+  EXPECT_EQ(IsParsingOnDemand(), 0);
+  EXPECT_EQ(ParseOnDemand(1), 1);
+  EXPECT_EQ(IsParsingOnDemand(), 1);
+  EXPECT_EQ(ParseOnDemand(0), 0);
+  EXPECT_EQ(IsParsingOnDemand(), 0);
+  EXPECT_EQ(KeepSourceCode(0), 0);
+  EXPECT_EQ(KeepSourceCode(1), 1);
+}
+
+TEST_F(InterpreterExports, ChangeCodeOwner) {
+  int32_t old = 77;
+  EXPECT_EQ(ChangeCodeOwner(nullptr, 5, &old), 0);
+  EXPECT_EQ(old, 77);
+  EngineCode code = compile("begin end.", false, 3);
+  EXPECT_EQ(ChangeCodeOwner(reinterpret_cast<TCodeObject*>(code.get()), 5, &old), 1);
+  EXPECT_EQ(old, 3);
+  EXPECT_EQ(code->Owner, 5);
+}
+
+TEST_F(InterpreterExports, NullRequestsDoNothing) {
+  EXPECT_EQ(Interpret(nullptr), 1);
+  TInterpretRequest r{nullptr, 1, kMovie, kScore, 33};
+  EXPECT_EQ(Interpret(&r), 1);
+  EXPECT_EQ(r.ResultCode, 33);
+  EXPECT_EQ(IsInterPretting(kMovie), 0);
+  EXPECT_EQ(GetLastErrorMessage(), nullptr);
+  int32_t position = 0;
+  platform::Variant v;
+  EXPECT_EQ(GetValue(&position, &v.get()), 0);
+}
+
+TEST_F(InterpreterExports, RunsAScriptThatTalksToTheHost) {
+  EngineCode code = compile("procedure(n : integer; s : string);\nbegin Cast1.Visible := n * 2; Cast1.Play(n, s) end.");
+  int32_t rc = 0;
+  std::vector<int> interpreting;
+  host.on_method = [&](zenhost::RefHost&, const zenhost::MethodCall&) {
+    interpreting.push_back(IsInterPretting(kMovie));
+    interpreting.push_back(IsInterPretting(kMovie + 1));
+  };
+  platform::Variant n, s;
+  n.get().vt = VT_I4;
+  n.get().lVal = 21;
+  s.get().vt = VT_BSTR;
+  s.get().bstrVal = interp::widen_to_bstr("go");
+  _PushVal(kMovie, n.get());
+  _PushVal(kMovie, s.get());
+  EXPECT_EQ(interpret(code.get(), rc), 1);
+  EXPECT_EQ(host.value_text(kCast1, 11), "42");
+  ASSERT_EQ(host.calls.size(), 1u);
+  EXPECT_EQ(host.calls[0].args, (std::vector<std::string>{"21", "go"}));
+  EXPECT_EQ(interpreting, (std::vector<int>{1, 0}));
+  EXPECT_EQ(IsInterPretting(kMovie), 0);
+  EXPECT_EQ(host.outermost_ended, 1);
+}
+
+TEST_F(InterpreterExports, FailedRunGivesCodeAndMessage) {
+  EngineCode code = compile("var i : integer;\nbegin i := 1 div 0 end.");
+  int32_t rc = 0;
+  EXPECT_EQ(interpret(code.get(), rc), 100);
+  EXPECT_EQ(rc, 0);
+  ASSERT_NE(GetLastErrorMessage(), nullptr);
+  EXPECT_STREQ(GetLastErrorMessage(), "Division by zero");
+  EngineCode ok = compile("begin end.");
+  EXPECT_EQ(interpret(ok.get(), rc), 1);
+  EXPECT_EQ(GetLastErrorMessage(), nullptr);  // cleared by the next run
+}
+
+TEST_F(InterpreterExports, ByReferenceParameterThroughTheExports) {
+  EngineCode code = compile("procedure(s : string);\nbegin s := s + \" done\" end.");
+  platform::Variant v;
+  v.get().vt = VT_BSTR;
+  v.get().bstrVal = interp::widen_to_bstr("job");
+  _PushRef(kMovie, &v.get());
+  int32_t rc = 0;
+  EXPECT_EQ(interpret(code.get(), rc), 1);
+  ASSERT_EQ(v.get().vt, VT_BSTR);
+  EXPECT_EQ(std::string(interp::narrow_bstr(v.get().bstrVal).view()), "job done");
+}
+
+#if !defined(_WIN32)
+// Compile on demand shows a failed compile in a message box; the posix
+// stand-in of the box records it.
+TEST_F(InterpreterExports, CompileOnDemandInViewerMode) {
+  std::vector<std::string> boxes;
+  auto saved = platform::posix::set_dialog_responder([&](const platform::posix::DialogRequest& r) {
+    boxes.push_back(r.message);
+    return 1;
+  });
+  ForViewer();
+  ParseOnDemand(1);
+  KeepSourceCode(0);
+  EngineCode good(create_code(0, crlf("begin Cast1.Visible := 3 end.")));
+  int32_t rc = 0;
+  EXPECT_EQ(interpret(good.get(), rc), 1);
+  EXPECT_EQ(good->Compiled, 255);
+  EXPECT_EQ(good->Source, nullptr);  // KeepSourceCode off: the source is dropped
+  EXPECT_EQ(host.value_text(kCast1, 11), "3");
+  EXPECT_TRUE(boxes.empty());
+  EXPECT_TRUE(lib.engine.viewer_mode);
+
+  EngineCode bad(create_code(0, crlf("begin x := 1 end.")));
+  EXPECT_EQ(interpret(bad.get(), rc), 1);
+  EXPECT_EQ(bad->Compiled, 0);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].find("not declared"), std::string::npos) << boxes[0];
+  EXPECT_TRUE(lib.engine.viewer_mode);  // set again after a failed compile
+  platform::posix::set_dialog_responder(saved);
+}
+#endif
+
+}  // namespace
+}  // namespace zenprs::testing
