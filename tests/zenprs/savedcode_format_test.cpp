@@ -198,7 +198,7 @@ INSTANTIATE_TEST_SUITE_P(
         "begin g := t; n[2] := a; end.",
         "var o : object;\r\n"
         "begin\r\n"
-        "  Cast1.Visible := 1; Cast1.Play(1, \"a\"); Other!Pic.Left := 1.5;\r\n"
+        "  Cast1.Visible := 1; Cast1.Play(1, \"a\"); Other!Pic.Left := 2;\r\n"
         "  o := Cast1; o.Show(1); callingcast.Go();\r\n"
         "end."));
 

@@ -48,6 +48,95 @@ void ZENCALL _PushRef(int32_t movie, VARIANT* value);
  * gives VT_I4 0. */
 void ZENCALL _PopVal(int32_t movie, VARIANT* value);
 
+/* ---- Compiler ----
+ * Global-variable tables (one per movie and score), code objects (one per
+ * script), compiling, and saved code. Texts handed out through pointers
+ * (error text, source, parameter letters) stay owned by the library: the
+ * error text until the next compile, the others while the code object
+ * lives. A compile needs the interpreter's info callback (SetBreakCallBack)
+ * to answer code 10100 with the table of the movie and score. */
+
+typedef struct TCodeObject TCodeObject; /* a script: source and compiled list */
+typedef struct TTokenNode TTokenNode;   /* a node of a compiled list */
+struct IStream;
+
+/* Name requests during a compile (10046..10051, 10063, 10066, 10072): the
+ * host's info callback shape; the result is ignored. */
+typedef void (ZENCALL* TCompileCallBack)(int32_t movie, int32_t score, int32_t message, void* record);
+/* Token colouring for an editor: the span [*start, *end) has class 1 name,
+ * 2 keyword, 3 number, 4 string, 5 block comment, 0 anything else. */
+typedef void (ZENCALL* TColourCallBack)(int32_t* start, int32_t* end, int32_t colour_class);
+/* A debugger's variable list and value display, called by the interpreter. */
+typedef void (ZENCALL* TWatchListCallBack)(const char* type_text, int32_t kind, int32_t is_array,
+                                           int32_t index, int32_t global);
+typedef void (ZENCALL* TVarChangedCallBack)(int32_t slot, VARIANT value, int32_t global);
+
+/* A new, empty global-variable table; its handle (0 when out of memory). */
+int32_t ZENCALL CreateParseObject(void);
+/* Frees the table and sets *table to 0; nothing for 0. */
+void ZENCALL EraseParseObject(int32_t* table);
+/* Stores the debugger callbacks for the interpreter; returns `changed`. */
+TVarChangedCallBack ZENCALL SetWatchListCallBack(TWatchListCallBack watch, TVarChangedCallBack changed);
+
+/* A new uncompiled code object with a copy of text (null: no text) and the
+ * given owner, stored in *code. What *code held is destroyed first (a
+ * running object is left alone). The last two arguments are not used.
+ * Returns 1, or 0 when code is null or memory ran out. */
+int32_t ZENCALL CreateParseModule(int32_t owner, const char* text, TCodeObject** code, int32_t movie,
+                                  int32_t score);
+/* As CreateParseModule, but what *code held is not destroyed: its header
+ * flag and parameter letters are carried into the new object. */
+int32_t ZENCALL CreateParseModuleNoErase(int32_t owner, const char* text, TCodeObject** code,
+                                         int32_t movie, int32_t score);
+/* Compiles the object in place (the header only when header_only is
+ * non-zero; `globals` allows global declarations and empties the table).
+ * -1 on success, else the error position, with *error_text the message or
+ * null. With ParseOnDemand and ForViewer on, a full compile is left to the
+ * first run: -1 at once. An object without source text (loaded, or its
+ * source released) fails at position 0 with "Missing source code...". */
+int32_t ZENCALL MakeTokensToCode(TCodeObject* code, const char** error_text, int32_t movie, int32_t score,
+                                 TCompileCallBack callback, uint8_t globals, uint8_t header_only);
+/* Makes a code object for text, stores it in *code (what *code held is not
+ * destroyed) and compiles it. With keep non-zero and success the object is
+ * compiled; otherwise it is left uncompiled (the caller destroys it) after
+ * the nodes were offered to the colour callback. Result as MakeTokensToCode. */
+int32_t ZENCALL Parse(int32_t owner, const char* text, const char** error_text, TCodeObject** code,
+                      uint8_t keep, int32_t movie, int32_t score, TCompileCallBack callback, uint8_t globals);
+/* Registers colour (for this and all later compiles), then Parse. */
+int32_t ZENCALL ParseCallBack(int32_t owner, const char* text, const char** error_text, TCodeObject** code,
+                              uint8_t keep, int32_t movie, int32_t score, TCompileCallBack callback,
+                              TColourCallBack colour, uint8_t globals);
+/* Frees the node and every node after it. */
+void ZENCALL FreeAllTokens(TTokenNode* first);
+/* A new uncompiled object sharing code's source, header flag and letters,
+ * with the given owner, stored in *target (not destroyed first). 1; 2 when
+ * code is null (target untouched); 0 when target is null. */
+int32_t ZENCALL CopyCode(TCodeObject* code, int32_t owner, TCodeObject** target);
+/* Destroys *code and sets it to null; a running object is left alone. 1. */
+int32_t ZENCALL DestroyCode(TCodeObject** code);
+/* *text = the source text, or null (no object, or no source). 1. */
+int32_t ZENCALL GetSource(TCodeObject* code, const char** text);
+/* *letters = the parameter letters (i r c s o l w), or null. 1 when there
+ * are letters, else 0. */
+int32_t ZENCALL GetParList(TCodeObject* code, const char** letters);
+/* A named constant for later compiles: variant types 2, 3, 11, 17 Integer;
+ * 4, 5 Real; 8 and 0x100 (pointer to 8-bit text) String. Other types are
+ * refused (nothing added). An existing name is not replaced. */
+void ZENCALL AddConstant(const char* name, VARIANT value);
+
+/* Saved code ("ZB 2.00") on a host's COM stream. Results:
+ *   1 done; 0 the stream failed or the file ends inside a record;
+ *   100 nothing to save (no object or no compiled list; nothing written);
+ *   101 not saved code (the stream's position is restored);
+ *   102 node count below 1 or a slot count out of range; 103 a jump outside
+ *   the list; 104 an invalid node kind (loading or saving);
+ *   105 saving: a jump target beyond node 127; 106 saving: a kept text
+ *   longer than 127 bytes (nothing written for 100 and 104..106).
+ * Loading makes a compiled object without source in *code (what *code held
+ * is not destroyed); on any failure *code is unchanged. */
+int32_t ZENCALL BIN_SaveCode(struct IStream* stream, TCodeObject* code);
+int32_t ZENCALL BIN_LoadCode(struct IStream* stream, int32_t owner, TCodeObject** code);
+
 /* ---- Interpreter ----
  * Running compiled scripts for a host. The host calls _InitInterpret once,
  * then AssignFuncs and SetBreakCallBack (and optionally ForViewer,

@@ -1,0 +1,232 @@
+#include "zenc_cli.h"
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "code/code.h"
+#include "compiler_iface/compile_calls.h"
+#include "host_double.h"
+#include "library.h"
+#include "movie_file.h"
+#include "platform/file.h"
+#include "savedcode/saved_code.h"
+
+namespace {
+
+const char kUsage[] =
+    "usage: zenc [--globals FILE] [--movie FILE] [--header-only] [--dump] [--save OUT] SCRIPT\n"
+    "  --globals FILE  compile FILE first, with the permission to declare globals;\n"
+    "                  SCRIPT then uses them (without --globals, SCRIPT itself\n"
+    "                  may declare globals)\n"
+    "  --movie FILE    scores, cast members, properties, methods and markers to\n"
+    "                  resolve names against (see tools/zenc/README.md)\n"
+    "  --header-only   read only the procedure(...) header of SCRIPT\n"
+    "  --dump          print the code list: INDEX KIND CODE VALUE TEXT JUMP\n"
+    "  --save OUT      write the compiled code to OUT (saved code \"ZB 2.00\")\n"
+    "exit: 0 compiled, 1 usage, 2 compile error, 3 unreadable input, 4 not saved\n";
+
+enum Exit { kExitOk = 0, kExitUsage = 1, kExitCompile = 2, kExitInput = 3, kExitSave = 4 };
+
+struct Options {
+  const char* globals = nullptr;
+  const char* movie = nullptr;
+  const char* save = nullptr;
+  const char* script = nullptr;
+  bool header_only = false;
+  bool dump = false;
+};
+
+bool read_file(const char* path, std::string& bytes) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream s;
+  s << in.rdbuf();
+  if (in.bad()) return false;
+  bytes = s.str();
+  return true;
+}
+
+// The file is written under a temporary name and renamed over OUT only
+// when complete.
+bool write_file(const std::string& path, const std::string& bytes) {
+  const std::string temp = path + ".zenc-" + std::to_string(platform::process_id()) + ".tmp";
+  {
+    platform::File f = platform::File::create(temp.c_str());
+    if (!f.is_open()) return false;
+    if (!f.write_at(0, bytes.data(), bytes.size()) || !f.flush()) {
+      f.close();
+      platform::remove_file(temp.c_str());
+      return false;
+    }
+  }
+  if (!platform::replace_file(temp.c_str(), path.c_str(), true)) {
+    platform::remove_file(temp.c_str());
+    return false;
+  }
+  return true;
+}
+
+std::string quoted(const std::string& text) {
+  std::string q = "\"";
+  for (unsigned char c : text) {
+    if (c == '"' || c == '\\') {
+      q += '\\';
+      q += static_cast<char>(c);
+    } else if (c < 0x20 || c == 0x7F) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02X", c);
+      q += hex;
+    } else {
+      q += static_cast<char>(c);
+    }
+  }
+  return q + "\"";
+}
+
+void dump(const zenprs::CodeObject& code, std::ostream& out) {
+  std::size_t index = 0;
+  for (const zenprs::TokenTypeEdit* n = code.Head; n; n = n->Next, ++index) {
+    char value[40];
+    std::snprintf(value, sizeof value, "%.15g", n->Value);
+    std::string jump = "-";
+    if (n->Jump) {
+      std::size_t at = 0;
+      const zenprs::TokenTypeEdit* t = code.Head;
+      for (; t && t != n->Jump; t = t->Next) ++at;
+      jump = t ? std::to_string(at) : "?";
+    }
+    out << index << ' ' << zenprs::node_kind_name(static_cast<int>(n->Kind)) << ' ' << n->Code << ' ' << value
+        << ' ' << quoted(n->Text) << ' ' << jump << '\n';
+  }
+}
+
+struct CodeHolder {
+  zenprs::CodeObject* code = nullptr;
+  ~CodeHolder() { zenprs::destroy_code(code); }
+};
+
+// Compiles one file; kExitOk, or the exit code after the message.
+int compile_file(const char* path, bool globals, bool header_only, const zenhost::HostDouble& host,
+                 std::int32_t score, CodeHolder& holder, std::ostream& err) {
+  std::string text;
+  if (!read_file(path, text)) {
+    err << "zenc: cannot read " << path << '\n';
+    return kExitInput;
+  }
+  holder.code = zenprs::create_code(0, std::string_view(text));
+  zenprs::CompileCall call;
+  call.movie = host.model.movie;
+  call.score = score;
+  call.host = &zenhost::HostDouble::compile_callback;
+  call.globals_allowed = globals;
+  zenprs::CompileOutcome outcome;
+  const std::int32_t at =
+      zenprs::make_tokens_to_code(zenprs::library(), holder.code, nullptr, call, header_only, &outcome);
+  if (at == -1) return kExitOk;
+  err << path << ':' << at << ": " << (outcome.message.empty() ? "(no message)" : outcome.message) << " ["
+      << outcome.number << "]\n";
+  return kExitCompile;
+}
+
+int usage(std::ostream& err) {
+  err << kUsage;
+  return kExitUsage;
+}
+
+}  // namespace
+
+int zenc_run(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
+  Options o;
+  for (int i = 0; i < argc; ++i) {
+    const std::string a = argv[i];
+    auto value = [&](const char*& slot) {
+      if (i + 1 >= argc) return false;
+      slot = argv[++i];
+      return true;
+    };
+    if (a == "--globals") {
+      if (!value(o.globals)) return usage(err);
+    } else if (a == "--movie") {
+      if (!value(o.movie)) return usage(err);
+    } else if (a == "--save") {
+      if (!value(o.save)) return usage(err);
+    } else if (a == "--header-only") {
+      o.header_only = true;
+    } else if (a == "--dump") {
+      o.dump = true;
+    } else if (a == "--help" || a == "-h") {
+      out << kUsage;
+      return kExitOk;
+    } else if (a.size() > 1 && a[0] == '-') {
+      err << "zenc: unknown option " << a << '\n';
+      return usage(err);
+    } else if (!o.script) {
+      o.script = argv[i];
+    } else {
+      err << "zenc: one script at a time\n";
+      return usage(err);
+    }
+  }
+  if (!o.script) return usage(err);
+
+  zenhost::MovieModel model;
+  if (o.movie) {
+    std::string text, problem;
+    if (!read_file(o.movie, text)) {
+      err << "zenc: cannot read " << o.movie << '\n';
+      return kExitInput;
+    }
+    if (!zenc::parse_movie(text, model, problem)) {
+      err << o.movie << ':' << problem << '\n';
+      return kExitInput;
+    }
+  }
+  if (model.scores.empty()) model.add_score("main", 1);
+  const std::int32_t score = model.scores.front().handle;
+
+  try {
+    zenprs::Library& lib = zenprs::library();
+    zenhost::HostDouble host(lib.compiler, model);
+    lib.interp.set_info_callback(&zenhost::HostDouble::info_callback);
+
+    if (o.globals) {
+      CodeHolder globals;
+      const int status = compile_file(o.globals, true, false, host, score, globals, err);
+      if (status != kExitOk) return status;
+    }
+    CodeHolder script;
+    // Without a globals file the script is the movie's first one and may
+    // declare the globals itself.
+    const int status = compile_file(o.script, o.globals == nullptr, o.header_only, host, score, script, err);
+    if (status != kExitOk) return status;
+
+    if (o.dump) {
+      if (o.header_only)
+        out << "params " << '"' << (script.code->ParamLetters ? script.code->ParamLetters : "") << "\"\n";
+      else
+        dump(*script.code, out);
+    }
+    if (o.save) {
+      std::string bytes;
+      const std::int32_t r = zenprs::savedcode::save_code_image(script.code, bytes);
+      if (r != zenprs::savedcode::kOk) {
+        const char* why = r == zenprs::savedcode::kNothingToSave    ? "no compiled code (header only?)"
+                          : r == zenprs::savedcode::kJumpOutOfReach ? "a jump target lies beyond node 127"
+                          : r == zenprs::savedcode::kTextTooLong    ? "a kept text is longer than 127 bytes"
+                                                                     : "the code list can not be saved";
+        err << "zenc: not saved: " << why << " [" << r << "]\n";
+        return kExitSave;
+      }
+      if (!write_file(o.save, bytes)) {
+        err << "zenc: cannot write " << o.save << '\n';
+        return kExitSave;
+      }
+    }
+    return kExitOk;
+  } catch (const std::exception& e) {
+    err << "zenc: " << o.script << ": " << e.what() << '\n';
+    return kExitCompile;
+  }
+}
