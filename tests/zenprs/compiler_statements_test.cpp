@@ -142,8 +142,9 @@ INSTANTIATE_TEST_SUITE_P(
         StmtCase{"s.x := 1", "CastMember or Object expected!", 1033, "."},
         StmtCase{"q.x := 1", "Identifier \"q\" not declared", 1030, "."},
         StmtCase{"a[1].x := 1", "CastMember or Object expected!", 1033, "."},
-        // Built-in routines arrive with the catalogue.
-        StmtCase{"refresh()", "No such procedure!", 1029, "("}));
+        // Built-in routines (the catalogue has its own tests).
+        StmtCase{"refresh()", nullptr, 0, nullptr},
+        StmtCase{"nosuchroutine()", "No such procedure!", 1029, "("}));
 
 // Jump targets by node index, for the control statements.
 struct JumpCase {

@@ -1,5 +1,6 @@
 #include "compiler/compiler.h"
 
+#include "compiler/catalogue.h"
 #include "compiler/constants.h"
 #include "compiler/parser.h"
 
@@ -26,6 +27,8 @@ VarTable* ask_global_table(CompileState& st, const CompileParams& p) {
 
 CompileState::CompileState() : constants(dispose_constant), scanner(keywords, error) {
   build_keyword_table(keywords);
+  build_function_table(functions);
+  build_statement_table(statements);
   build_constant_table(constants);
 }
 

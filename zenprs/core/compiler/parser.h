@@ -89,11 +89,15 @@ class Parser {
   // exhaust the stack (the host's thread may have as little as 1 MB).
   static constexpr int kMaxNesting = 200;
 
-  // Built-in routine calls, entered with `(` current after the name node.
+  // Built-in routine calls, entered with the token after the name current.
   // A function call leaves `)` current and sets the result type; a
   // procedure call reads past its `)`.
   bool function_call(TokenTypeEdit* name, valuetype& result);
   bool procedure_call(TokenTypeEdit* name);
+
+  // The catalogue's call parsers (calls.cpp) read variable arguments at the
+  // factor level.
+  friend class RoutineCall;
 
  private:
   bool header();
