@@ -122,6 +122,8 @@ TEST_F(Zenc, UsageAndUnreadableInput) {
       {{"--movie", file("m3.txt", "score S 1\nmember A 1 2 3\nmethod M 4 ixz\n"), good}, 3, ":3: parameter letters"},
       {{"--movie", file("m4.txt", "stage 1\n"), good}, 3, ":1: unknown item 'stage'"},
       {{"--movie", file("m5.txt", "score S 99999999999\n"), good}, 3, ":1: expected"},
+      {{"--movie", file("m6.txt", "score S 1\nmember A 1 2 3\nproperty P 4 bool\n"), good}, 3, ":3: expected"},
+      {{"--movie", file("m7.txt", "score S 1\nmember A 1 2 3\nproperty P 4 5 6\n"), good}, 3, ":3: expected"},
   };
   for (const Case& c : cases) {
     ToolRun r = zenc(c.args);
@@ -161,6 +163,17 @@ TEST_F(Zenc, MovieDescriptionAnswersTheNameRequests) {
   EXPECT_NE(r.out.find(" Method 21 "), std::string::npos) << r.out;
   EXPECT_NE(r.out.find(" Property 31 "), std::string::npos) << r.out;
   EXPECT_NE(r.out.find(" ScoreRef 0 2 \"other\" -"), std::string::npos) << "Value is stale there\n" << r.out;
+}
+
+TEST_F(Zenc, ReadsZenrunMovieFilesWithTypedInitialValues) {
+  const std::string movie = file("run.txt",
+                                 "score Main 1\nmember Label 10 1 1\n"
+                                 "property Caption 5 string Hello there\n"
+                                 "property Count 6 int 3\nproperty Ratio 7 real 0.5\n");
+  const std::string ok = file("ok.zs", "begin Label.Caption := \"x\"; Label.Count := 2; Label.Ratio := 1.5; end.");
+  EXPECT_EQ(zenc({"--movie", movie, ok}).status, 0);
+  const std::string bad = file("bad.zs", "begin Label.Count := \"x\"; end.");
+  EXPECT_EQ(zenc({"--movie", movie, bad}).status, 2) << "an int property takes no text";
 }
 
 TEST_F(Zenc, DumpPrintsOneNodePerLine) {

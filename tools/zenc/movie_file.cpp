@@ -75,11 +75,23 @@ bool parse_movie(const std::string& text, zenhost::MovieModel& model, std::strin
       if (model.scores.empty()) return fail("member before any score");
       model.scores.back().members.push_back(zenhost::MemberDef{w[1], v[0], v[1], v[2], {}, {}});
     } else if (item == "property") {
-      if (w.size() < 3 || w.size() > 4 || !ints(2, w.size() - 2, v))
-        return fail("expected: property NAME ID [VARTYPE]");
+      // zenrun's files name the type and give an initial value; the value
+      // means nothing to a compile.
+      std::int32_t vartype = 3;
+      bool ok = w.size() >= 3 && ints(2, 1, v);
+      if (ok && w.size() >= 4) {
+        if (w[3] == "int")
+          vartype = 3;
+        else if (w[3] == "real")
+          vartype = 5;
+        else if (w[3] == "string")
+          vartype = 8;
+        else
+          ok = w.size() == 4 && to_int(w[3], vartype);
+      }
+      if (!ok) return fail("expected: property NAME ID [VARTYPE]");
       if (model.scores.empty() || model.scores.back().members.empty()) return fail("property before any member");
-      model.scores.back().members.back().properties.push_back(
-          zenhost::PropertyDef{w[1], v[0], w.size() == 4 ? v[1] : 3});
+      model.scores.back().members.back().properties.push_back(zenhost::PropertyDef{w[1], v[0], vartype});
     } else if (item == "method") {
       if (w.size() < 3 || w.size() > 4 || !ints(2, 1, v)) return fail("expected: method NAME ID [LETTERS]");
       if (model.scores.empty() || model.scores.back().members.empty()) return fail("method before any member");

@@ -10,7 +10,10 @@
 //   property NAME ID [VARTYPE]          of the last member; VARTYPE is the
 //                                       OLE variant type of its value:
 //                                       2 3 11 17 Integer, 4 5 Real,
-//                                       8 256 String (default 3)
+//                                       8 256 String (default 3), or one
+//                                       of int, real, string followed by
+//                                       an initial value that is ignored
+//                                       (zenrun's movie files read as is)
 //   method NAME ID [LETTERS]            of the last member; LETTERS one per
 //                                       parameter from i r c s o l w (none
 //                                       when omitted), or - when the host

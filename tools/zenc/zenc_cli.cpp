@@ -183,7 +183,7 @@ int zenc_run(int argc, const char* const* argv, std::ostream& out, std::ostream&
       return kExitInput;
     }
   }
-  if (model.scores.empty()) model.add_score("main", 1);
+  if (model.scores.empty()) model.add_score("Main", 1);
   const std::int32_t score = model.scores.front().handle;
 
   try {
