@@ -157,6 +157,36 @@ TEST_F(BaseOps, ExtractRestoresBytesDateAndAttributes) {
   EXPECT_FALSE(exists(bad));
 }
 
+// Extraction keeps the base open between calls; writes to that base, and
+// extractions over a cached base, must still see and leave the file as it is.
+TEST_F(BaseOps, ExtractFollowsTheBaseThroughWritesAndOverwrites) {
+  const std::string base = dir.file("run.zb"), other = dir.file("other.zb"), out = dir.file("run.out");
+  ASSERT_EQ(AddFile(base.c_str(), make_source("a.txt", "first a").c_str(), nullptr), 1);
+  ASSERT_EQ(AddFile(base.c_str(), make_source("b.txt", "bee").c_str(), nullptr), 3);
+  ASSERT_EQ(AddFile(other.c_str(), make_source("o.txt", "o").c_str(), nullptr), 1);
+  for (const char* want : {"first a", "first a"}) {
+    ASSERT_EQ(ExtractFile(base.c_str(), "a.txt", out.c_str()), 1);
+    EXPECT_EQ(read_file(out), want);
+  }
+  ASSERT_EQ(AddFile(base.c_str(), make_source("a.txt", "second, longer a").c_str(), nullptr), 2);
+  ASSERT_EQ(ExtractFile(base.c_str(), "a.txt", out.c_str()), 1);
+  EXPECT_EQ(read_file(out), "second, longer a");
+  ASSERT_EQ(DeleteFile(base.c_str(), "b.txt"), 1);
+  EXPECT_EQ(ExtractFile(base.c_str(), "b.txt", out.c_str()), 20);
+
+  // Over another cached base, and over the base read from: each is replaced
+  // by the item and is no longer taken for a base.
+  TBaseFileInfo info;
+  ASSERT_EQ(GetFile(other.c_str(), "o.txt", &info), 1);
+  ASSERT_EQ(ExtractFile(base.c_str(), "a.txt", other.c_str()), 1);
+  EXPECT_EQ(read_file(other), "second, longer a");
+  EXPECT_EQ(GetFile(other.c_str(), "o.txt", &info), 203);
+  ASSERT_EQ(ExtractFile(base.c_str(), "a.txt", base.c_str()), 1);
+  EXPECT_EQ(read_file(base), "second, longer a");
+  EXPECT_EQ(GetFile(base.c_str(), "a.txt", &info), 203);
+  EXPECT_EQ(ExtractFile(base.c_str(), "a.txt", out.c_str()), 203);
+}
+
 TEST_F(BaseOps, CopyCarriesTheStoredHeader) {
   const std::string from = dir.file("from.zb"), to = dir.file("to.zb");
   const std::string src = make_source("pic.bmp", "BMxxxx");

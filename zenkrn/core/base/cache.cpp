@@ -25,6 +25,22 @@ const BaseIndex* BaseCache::acquire(const char* path, LoadStatus* status) {
   return nullptr;
 }
 
+platform::File* BaseCache::file(const char* path) {
+  if (!path || !*path) return nullptr;
+  const std::string key = upper_ascii(path);
+  for (auto& s : slots_) {
+    if (s.name.empty() || s.name != key) continue;
+    if (!s.file.is_open()) {
+      platform::File f = platform::File::open_read(path);
+      // A file of another size is not the one the positions came from.
+      if (!f.is_open() || f.size() != s.index.file_size) return nullptr;
+      s.file = std::move(f);
+    }
+    return &s.file;
+  }
+  return nullptr;
+}
+
 void BaseCache::release(const char* path) {
   if (!path || !*path) return;
   const std::string key = upper_ascii(path);
@@ -32,6 +48,7 @@ void BaseCache::release(const char* path) {
     if (!s.name.empty() && s.name == key) {
       s.name.clear();
       s.index = BaseIndex();
+      s.file.close();
     }
 }
 
@@ -39,6 +56,7 @@ void BaseCache::release_all() {
   for (auto& s : slots_) {
     s.name.clear();
     s.index = BaseIndex();
+    s.file.close();
   }
 }
 

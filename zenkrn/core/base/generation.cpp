@@ -129,6 +129,8 @@ std::int32_t do_generation(BaseState& state, GenerationContext* context) {
     put_i32(raw, static_cast<std::int32_t>(r + kDataStart));
     out.append(reinterpret_cast<const char*>(raw), 4);
   }
+  // A cached output base may be held open: Windows will not replace it then.
+  state.cache.release(c.output.c_str());
   try {
     SafeWriter w(c.output, state.faults);
     if (!w.begin()) return 1;

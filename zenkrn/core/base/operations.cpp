@@ -487,19 +487,42 @@ std::int32_t extract_file(BaseState& state, const char* base, const char* name, 
   const char* holder = holder_of(state, base, info.where);
   if (!holder) return kBadBase;
 
-  platform::File from = platform::File::open_read(holder);
-  std::uint8_t raw[kFileHeaderSize];
-  if (!from.is_open() || info.position < kFileHeaderSize ||
-      !from.read_at(info.position - kFileHeaderSize, raw, sizeof raw))
-    return kSourceUnreadable;
-  const TBaseFileHeader header = decode_file_header(raw);
+  // The holder's cached handle (a run of extractions opens the base once);
+  // a handle of our own when the file on disk is not the cached one.
+  platform::File own;
+  platform::File* from = state.cache.file(holder);
+  if (!from) {
+    own = platform::File::open_read(holder);
+    from = &own;
+  }
+  if (!from->is_open() || info.position < kFileHeaderSize) return kSourceUnreadable;
+  // An item up to this size comes in with its header in one read, before
+  // the destination is touched; larger ones are copied in chunks.
+  constexpr std::int64_t kOneRead = 1 << 20;
+  const bool whole = info.size <= kOneRead;
+  std::vector<std::uint8_t> head(static_cast<std::size_t>(kFileHeaderSize + (whole ? info.size : 0)));
+  if (!from->read_at(info.position - kFileHeaderSize, head.data(), head.size())) return kSourceUnreadable;
+  const TBaseFileHeader header = decode_file_header(head.data());
+
+  // A destination that is itself a cached base loses its slot: its index
+  // would be stale, and Windows will not replace a file we hold open.
+  const bool over_holder = upper_ascii(destination) == upper_ascii(holder);
+  if (!over_holder) state.cache.release(destination);
 
   // A new destination is written in place (and removed on failure); an
   // existing one is only replaced once the copy is complete.
   SafeWriter w(destination, state.faults);
   if (!w.begin_new() && !w.begin()) return kDestinationFailed;
   try {
-    w.copy(from, info.position, 0, info.size);
+    if (whole)
+      w.write(0, head.data() + kFileHeaderSize, static_cast<std::size_t>(info.size));
+    else
+      w.copy(*from, info.position, 0, info.size);
+    if (over_holder) {  // done reading: let go of the base before it is replaced
+      from = nullptr;
+      own.close();
+      state.cache.release(destination);
+    }
     w.set_last_write(header.last_write);  // a date the system refuses is not fatal
     w.commit(false);
   } catch (const SourceError&) {

@@ -5,15 +5,16 @@
 
 namespace zenkrn::base {
 
-SafeWriter::SafeWriter(std::string target, FaultPlan& faults) : target_(std::move(target)), faults_(faults) {
-  char suffix[32];
-  std::snprintf(suffix, sizeof suffix, ".~zb%lx", static_cast<unsigned long>(platform::process_id()));
-  temp_name_ = target_ + suffix;
-}
+SafeWriter::SafeWriter(std::string target, FaultPlan& faults) : target_(std::move(target)), faults_(faults) {}
 
 SafeWriter::~SafeWriter() { abandon(); }
 
 bool SafeWriter::begin() {
+  // Named here, not up front: a writer that goes straight to a new target
+  // (one per extracted file) needs no name and no process id.
+  char suffix[32];
+  std::snprintf(suffix, sizeof suffix, ".~zb%lx", static_cast<unsigned long>(platform::process_id()));
+  temp_name_ = target_ + suffix;
   temp_ = platform::File::create(temp_name_.c_str());
   active_ = temp_.is_open();
   return active_;
