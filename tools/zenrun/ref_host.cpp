@@ -284,7 +284,11 @@ void HOSTCALL RefHost::info(std::int32_t movie, std::int32_t score, std::int32_t
 }
 
 void RefHost::answer(std::int32_t mv, std::int32_t score, std::int32_t code, InfoRecord& r) {
-  const char* name = engine::record_text(r, 0);
+  // Only these requests carry a name in slot 0; the others carry numbers.
+  bool named = code == zenprs::kInfoCastFrameChannel || code == zenprs::kInfoCastMember ||
+               code == zenprs::kInfoScoreByName || code == zenprs::kInfoPropertyId ||
+               code == zenprs::kInfoMethodId || code == 10088 || code == 10123;
+  const char* name = named ? engine::record_text(r, 0) : nullptr;
   std::string n = name ? name : "";
   switch (code) {
     case zenprs::kInfoInterpretObject:
