@@ -14,14 +14,6 @@ void set_integer_result(TValue& left, std::int64_t n) { left.number = static_cas
 
 }  // namespace
 
-void add_values(TValue& left, const TValue& right) {
-  if (left.is_numeric_kind())
-    left.number += right.number;
-  else
-    left.text.append(right.text.view());
-}
-
-void subtract_values(TValue& left, const TValue& right) { left.number -= right.number; }
 
 void or_values(TValue& left, const TValue& right) {
   std::int64_t a = truncate_to_int64(left.number);
@@ -35,7 +27,6 @@ void and_values(TValue& left, const TValue& right) {
   set_integer_result(left, a & b);
 }
 
-void multiply_values(TValue& left, const TValue& right) { left.number *= right.number; }
 
 void divide_values(TValue& left, const TValue& right) {
   if (right.number == 0) {
@@ -64,13 +55,6 @@ void mod_values(TValue& left, const TValue& right) {
   set_integer_result(left, b == -1 ? 0 : a % b);
 }
 
-void apply_add_op(AddOp op, TValue& left, const TValue& right) {
-  switch (op) {
-    case AddOp::Plus: add_values(left, right); break;
-    case AddOp::Minus: subtract_values(left, right); break;
-    case AddOp::Or: or_values(left, right); break;
-  }
-}
 
 void apply_mul_op(std::int32_t code, TValue& left, const TValue& right) {
   switch (code) {
@@ -115,9 +99,5 @@ void not_value(TValue& v) noexcept {
   if (v.kind == ValueKind::Integer || v.kind == ValueKind::Real) v.number = v.number != 0 ? 0 : 1;
 }
 
-void set_number_literal(TValue& v, double literal) noexcept {
-  v.kind = std::trunc(literal) == literal ? ValueKind::Integer : ValueKind::Real;
-  v.number = literal;
-}
 
 }  // namespace zenprs::interp

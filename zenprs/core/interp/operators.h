@@ -34,12 +34,17 @@ enum RelOpCode : std::int32_t {
 
 // +: numbers add when the left kind is Empty, Integer or Real; any other
 // left kind concatenates the two texts.
-void add_values(TValue& left, const TValue& right);
-void subtract_values(TValue& left, const TValue& right);
+inline void add_values(TValue& left, const TValue& right) {
+  if (left.is_numeric_kind())
+    left.number += right.number;
+  else
+    left.text.append(right.text.view());
+}
+inline void subtract_values(TValue& left, const TValue& right) { left.number -= right.number; }
 // or, and: both numbers truncated to 64-bit integers, bitwise.
 void or_values(TValue& left, const TValue& right);
 void and_values(TValue& left, const TValue& right);
-void multiply_values(TValue& left, const TValue& right);
+inline void multiply_values(TValue& left, const TValue& right) { left.number *= right.number; }
 // /: floats; the kind becomes Real. A zero divisor raises.
 void divide_values(TValue& left, const TValue& right);
 // div, mod: on the truncated 64-bit integers; the quotient is truncated
@@ -48,7 +53,13 @@ void divide_values(TValue& left, const TValue& right);
 void div_values(TValue& left, const TValue& right);
 void mod_values(TValue& left, const TValue& right);
 
-void apply_add_op(AddOp op, TValue& left, const TValue& right);
+inline void apply_add_op(AddOp op, TValue& left, const TValue& right) {
+  switch (op) {
+    case AddOp::Plus: add_values(left, right); break;
+    case AddOp::Minus: subtract_values(left, right); break;
+    case AddOp::Or: or_values(left, right); break;
+  }
+}
 // An unknown code leaves `left` as it is.
 void apply_mul_op(std::int32_t code, TValue& left, const TValue& right);
 
@@ -70,6 +81,14 @@ inline void negate_value(TValue& v) noexcept { v.number = -v.number; }
 void not_value(TValue& v) noexcept;
 
 // A number literal: Integer when it has no fractional part, else Real.
-void set_number_literal(TValue& v, double literal) noexcept;
+// (Every double of magnitude 2^52 or more is whole; below that the
+// conversion to a 64-bit integer is exact and cheap.)
+inline void set_number_literal(TValue& v, double literal) noexcept {
+  bool whole = (literal < 4503599627370496.0 && literal > -4503599627370496.0)
+                   ? static_cast<double>(static_cast<std::int64_t>(literal)) == literal
+                   : literal == literal;  // NaN is not whole; infinities are
+  v.kind = whole ? ValueKind::Integer : ValueKind::Real;
+  v.number = literal;
+}
 
 }  // namespace zenprs::interp
