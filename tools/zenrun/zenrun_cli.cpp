@@ -32,6 +32,18 @@ bool read_file(const std::string& path, std::string& text) {
   return !in.bad();
 }
 
+// Scripts are stored with CR LF line breaks, as the player keeps them; a
+// file written with bare LF breaks is read as if it had CR LF.
+std::string with_crlf(const std::string& s) {
+  std::string out;
+  out.reserve(s.size() + s.size() / 16);
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '\n' && (i == 0 || s[i - 1] != '\r')) out += '\r';
+    out += s[i];
+  }
+  return out;
+}
+
 // Where debugprint lines go during a run.
 std::ostream* print_to = nullptr;
 
@@ -109,6 +121,8 @@ class Session {
     std::string script, globals;
     if (!read_file(script_path, script)) return cannot_read(script_path);
     if (!globals_path.empty() && !read_file(globals_path, globals)) return cannot_read(globals_path);
+    script = with_crlf(script);
+    globals = with_crlf(globals);
 
     zenprs::Library& lib = zenprs::library();
     zenhost::RefHost host(lib, movie.model);

@@ -9,6 +9,9 @@
 // else as text) are pushed first to last as SCRIPT's parameters. Each
 // `debugprint` line goes to `out`.
 //
+// Script files may use bare LF line breaks; they are read as CR LF (the
+// player's own form), and positions count the CR LF breaks.
+//
 // Exit status: 0 success; 1 a failed run ("run error CODE at POSITION:
 // MESSAGE" on `err`); 2 a compile error ("FILE:POSITION: MESSAGE [NUMBER]")
 // or a usage or file error.
