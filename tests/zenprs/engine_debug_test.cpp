@@ -105,6 +105,7 @@ TEST_F(EngineDebug, AnswerTwoAbortsWithBreakReportedAsSuccess) {
   ASSERT_EQ(d.calls.size(), 3u);
   EXPECT_EQ(d.calls[2].kind, 0);
   EXPECT_EQ(d.calls[2].error, 1000);
+  EXPECT_EQ(lib.engine.last_error_code, 0);  // "Break" is no failure for geterr()
 }
 
 TEST_F(EngineDebug, AnswerThreeEvaluatesTheWatchAndAsksAgain) {

@@ -126,8 +126,9 @@ std::int32_t interpret(Library& lib, InterpretRequest& request) noexcept {
     code->Running = was_running;
     if (object) --object->useCount;
 
-    if (result != kRunSucceeded) st.last_error_code = request.result_code;
     if (request.result_code == interp::kErrBreak) result = kRunSucceeded;
+    // Kept for geterr() whether or not a debugger hears of the failure.
+    if (result != kRunSucceeded) st.last_error_code = request.result_code;
 
     if (in->stepping && st.break_callback) {
       std::int32_t position = 0;
