@@ -17,7 +17,9 @@ class Text {
   Text(Text&& other) noexcept : rep_(other.rep_) { other.rep_ = nullptr; }
   Text& operator=(const Text& other) noexcept;
   Text& operator=(Text&& other) noexcept;
-  ~Text() { release(); }
+  ~Text() {
+    if (rep_) release();
+  }
 
   // `length` zero bytes, ready to be filled through writable_data().
   static Text with_length(std::size_t length);
