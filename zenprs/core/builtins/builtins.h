@@ -1,7 +1,8 @@
 // The built-in routines scripts call, as functions over argument values the
 // engine has already evaluated, and the tables that find them by number.
 //
-// How the engine calls one (the routine number is the Code of a FuncCall or
+// The engine plugs these tables in as one routine family (engine/plugins.cpp)
+// and calls a routine like this (the number is the Code of a FuncCall or
 // ProcCall node):
 //   1. row = find_function(number) for a FuncCall, find_statement(number)
 //      for a ProcCall (a ProcCall whose number is no statement is a function
@@ -57,7 +58,8 @@ struct BuiltinContext {
   KernelHooks kernel;
   // The local wall clock as a day number; tests put their own here.
   double (*now)() = nullptr;  // null: the system clock
-  // Where `debugprint` sends its line; null: the library's debug channel.
+  // Where `debugprint` sends its line instead of the library's debug
+  // channel (tools and tests); null: the channel.
   void (*debug)(std::string_view text) = nullptr;
   ScriptRandom random;
 };
