@@ -238,8 +238,15 @@ bool TInterpret::subscript(std::int64_t& index) {
 void TInterpret::jump_from(TokenTypeEdit* from) {
   TokenTypeEdit* target = from ? from->Jump : nullptr;
   if (!target) raise_damaged();
+  auto key = reinterpret_cast<std::uintptr_t>(from);
+  CheckedJump& known = checked_jumps_[((key >> 3) ^ (key >> 9)) % kCheckedJumps];
+  if (known.from == from && known.target == target) {
+    go_to(target);
+    return;
+  }
   for (TokenTypeEdit* n = from->Next; n; n = n->Next) {
     if (n == target) {
+      known = {from, target};
       go_to(target);
       return;
     }

@@ -8,6 +8,7 @@
 // code 0 for arithmetic, conversions and memory) or E_UserError (the
 // script's `raise`). run() turns them into a result code and message.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -169,6 +170,14 @@ class TInterpret {
 
   void variable_changed(std::int32_t slot, const TValue& value, bool global);
   [[noreturn]] static void raise_damaged();
+
+  // Jumps already proven to lead forward, so a loop pays the walk once.
+  struct CheckedJump {
+    const TokenTypeEdit* from;
+    const TokenTypeEdit* target;
+  };
+  static constexpr std::size_t kCheckedJumps = 64;
+  CheckedJump checked_jumps_[kCheckedJumps] = {};
 
   Library& lib_;
   TokenTypeEdit* cur_ = nullptr;
