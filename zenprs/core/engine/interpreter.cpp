@@ -526,7 +526,16 @@ void TInterpret::simple_expression(TValue& result) {
     case NodeKind::GlobalOleVar: break;
     default: return;
   }
-  term(result);
+  {
+    double number;
+    ValueKind number_kind;
+    if (number_term(number, number_kind)) {
+      result.kind = number_kind;
+      result.number = number;
+    } else {
+      term(result);
+    }
+  }
   while (cur_) {
     interp::AddOp op;
     switch (cur_->Kind) {
@@ -536,17 +545,78 @@ void TInterpret::simple_expression(TValue& result) {
       default: return;
     }
     advance();
+    // Numbers added to or taken from a number need no value record.
+    double number;
+    ValueKind number_kind;
+    if (op != interp::AddOp::Or && (op == interp::AddOp::Minus || result.is_numeric_kind()) &&
+        number_term(number, number_kind)) {
+      if (op == interp::AddOp::Plus)
+        result.number += number;
+      else
+        result.number -= number;
+      continue;
+    }
     TValue right;
     term(right);
     interp::apply_add_op(op, result, right);
   }
 }
 
+bool TInterpret::number_term(double& value, ValueKind& kind) {
+  TokenTypeEdit* n = cur_;
+  if (!n || (n->Next && n->Next->Kind == NodeKind::MulOp)) return false;
+  return number_operand(value, kind);
+}
+
+bool TInterpret::number_operand(double& value, ValueKind& kind) {
+  TokenTypeEdit* n = cur_;
+  if (!n || depth_ >= kMaxRunNesting) return false;
+  TokenTypeEdit* after = n->Next;
+  switch (n->Kind) {
+    case NodeKind::Number: {
+      value = n->Value;
+      kind = interp::number_literal_kind(value);
+      break;
+    }
+    case NodeKind::Ident:
+    case NodeKind::GlobalVar: {
+      if (after && after->Kind == NodeKind::LBracket) return false;
+      // A slot out of range takes the full path, which reports it.
+      SlotTable& table = n->Kind == NodeKind::GlobalVar ? object->globals : locals;
+      std::int32_t count = n->Kind == NodeKind::GlobalVar ? object->globalCount : local_count;
+      if (n->Code < 0 || n->Code > std::int64_t{count} + 1 || n->Code >= table.records()) return false;
+      const TValue* s = table.begin() + n->Code;
+      if (s->kind != ValueKind::Integer && s->kind != ValueKind::Real && s->kind != ValueKind::Object)
+        return false;
+      value = s->number;
+      kind = s->kind;
+      break;
+    }
+    default: return false;
+  }
+  last_token = n;
+  advance();
+  return true;
+}
+
 void TInterpret::term(TValue& result) {
-  operand(result);
+  double first;
+  ValueKind first_kind;
+  if (number_operand(first, first_kind)) {
+    result.kind = first_kind;
+    result.number = first;
+  } else {
+    operand(result);
+  }
   while (at(NodeKind::MulOp)) {
     std::int32_t code = cur_->Code;
     advance();
+    double number;
+    ValueKind number_kind;
+    if (number_operand(number, number_kind)) {
+      interp::apply_mul_op(code, result, number);
+      continue;
+    }
     TValue right;
     operand(right);
     interp::apply_mul_op(code, result, right);

@@ -168,6 +168,13 @@ class TInterpret {
   void ole_operand(TValue& result);
   void cast_object_operand(TValue& result, bool after_score);
 
+  // A number literal or an unsubscripted number variable that is a whole
+  // term (no MulOp after it): its number, consumed as operand() would.
+  // False, with nothing consumed, for anything else.
+  bool number_term(double& value, ValueKind& kind);
+  // The same for an operand wherever it stands.
+  bool number_operand(double& value, ValueKind& kind);
+
   void variable_changed(std::int32_t slot, const TValue& value, bool global);
   [[noreturn]] static void raise_damaged();
 

@@ -56,6 +56,23 @@ void mod_values(TValue& left, const TValue& right) {
 }
 
 
+void apply_mul_op(std::int32_t code, TValue& left, double right) {
+  switch (code) {
+    case kMulTimes: left.number *= right; return;
+    case kMulMod: {
+      std::int64_t a = truncate_to_int64(left.number);
+      std::int64_t b = truncate_to_int64(right);
+      if (b == 0) raise_other_error("Division by zero");
+      set_integer_result(left, b == -1 ? 0 : a % b);
+      return;
+    }
+    default: break;
+  }
+  TValue r;
+  r.number = right;
+  apply_mul_op(code, left, r);
+}
+
 void apply_mul_op(std::int32_t code, TValue& left, const TValue& right) {
   switch (code) {
     case kMulTimes: multiply_values(left, right); break;

@@ -62,6 +62,8 @@ inline void apply_add_op(AddOp op, TValue& left, const TValue& right) {
 }
 // An unknown code leaves `left` as it is.
 void apply_mul_op(std::int32_t code, TValue& left, const TValue& right);
+// The same with the right operand's number alone (all a MulOp reads of it).
+void apply_mul_op(std::int32_t code, TValue& left, double right);
 
 // Relational operators: numbers (as floats) when a's kind is Empty,
 // Integer, Real or Object, else the texts in ordinal byte order. An unknown
@@ -83,11 +85,14 @@ void not_value(TValue& v) noexcept;
 // A number literal: Integer when it has no fractional part, else Real.
 // (Every double of magnitude 2^52 or more is whole; below that the
 // conversion to a 64-bit integer is exact and cheap.)
-inline void set_number_literal(TValue& v, double literal) noexcept {
+inline ValueKind number_literal_kind(double literal) noexcept {
   bool whole = (literal < 4503599627370496.0 && literal > -4503599627370496.0)
                    ? static_cast<double>(static_cast<std::int64_t>(literal)) == literal
                    : literal == literal;  // NaN is not whole; infinities are
-  v.kind = whole ? ValueKind::Integer : ValueKind::Real;
+  return whole ? ValueKind::Integer : ValueKind::Real;
+}
+inline void set_number_literal(TValue& v, double literal) noexcept {
+  v.kind = number_literal_kind(literal);
   v.number = literal;
 }
 
