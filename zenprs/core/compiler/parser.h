@@ -114,6 +114,10 @@ class Parser {
   bool case_statement();
   bool try_statement();
   bool cast_index(NodeKind kind_of_messages);
+  // An optional `[integer]` after a variable name in a statement.
+  bool statement_index(bool& has_index);
+  // `score!member`: n is the score name and becomes the member name node.
+  bool score_prefix(TokenTypeEdit*& n, std::int32_t& score);
   bool name_statement();
   bool member_statement();
   bool cast_member_statement(TokenTypeEdit* cast, std::int32_t score);
@@ -126,6 +130,8 @@ class Parser {
   bool cast_member_factor(TokenTypeEdit* n, std::int32_t score, bool after_score, bool has_index,
                           valuetype& v);
   bool object_member();
+  // After an object: `.member` gives an integer, else the object itself.
+  bool object_or_member(valuetype& v);
   bool ole_member();
   bool member_arguments();
 

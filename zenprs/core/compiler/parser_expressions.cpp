@@ -160,27 +160,25 @@ bool Parser::factor_inner(valuetype& v) {
       return factor(v);
     case K::KwCallingCast:
       if (!next()) return false;
-      if (kind() == K::Dot) {
-        if (!object_member()) return false;
-        v.Type = kTypeInteger;
-      } else {
-        v.Type = kTypeObject;
-      }
-      return true;
+      return object_or_member(v);
     case K::CastRef:
       if (!cast_index(K::CastRef)) return false;
-      if (kind() == K::Dot) {
-        if (!object_member()) return false;
-        v.Type = kTypeInteger;
-      } else {
-        v.Type = kTypeObject;
-      }
-      return true;
+      return object_or_member(v);
     case K::Ident:
       return name_factor(v);
     default:
       return fail("Factor expected", kErrFactor);
   }
+}
+
+bool Parser::object_or_member(valuetype& v) {
+  if (kind() != K::Dot) {
+    v.Type = kTypeObject;
+    return true;
+  }
+  if (!object_member()) return false;
+  v.Type = kTypeInteger;
+  return true;
 }
 
 bool Parser::name_factor(valuetype& v) {
@@ -246,16 +244,7 @@ bool Parser::name_factor(valuetype& v) {
   std::int32_t score = params_.score;
   bool after_score = false;
   if (kind() == K::Bang) {
-    n->Kind = K::ScoreRef;
-    lower_ascii(n->Text);
-    if (!params_.host) return fail("internal error - can not connect to score", kErrName);
-    CompileRequest r{};
-    r.Name = reinterpret_cast<std::intptr_t>(n->Text.c_str());
-    ask_host(kInfoScoreByName, r, score);
-    if (r.Value1 == 0) return fail("illegal score-name", kErrName);
-    score = r.Value1;
-    if (!expect_next(K::Ident, "CastMember-name expectet", kErrName)) return false;
-    n = node();
+    if (!score_prefix(n, score)) return false;
     if (!need_next("END or . expectet", kErrName)) return false;
     after_score = true;
     if (kind() != K::Dot) {

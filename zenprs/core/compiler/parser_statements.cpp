@@ -202,21 +202,39 @@ bool Parser::while_statement() {
   return true;
 }
 
+bool Parser::statement_index(bool& has_index) {
+  has_index = false;
+  if (kind() != K::LBracket) return true;
+  has_index = true;
+  if (!next()) return false;
+  valuetype ix;
+  if (!simple_expression(ix)) return false;
+  if (ix.Type != kTypeInteger) return fail("integer expected", kErrName);
+  if (kind() != K::RBracket) return fail("] expected", kErrName);
+  return next();
+}
+
+bool Parser::score_prefix(TokenTypeEdit*& n, std::int32_t& score) {
+  n->Kind = K::ScoreRef;
+  lower_ascii(n->Text);
+  if (!params_.host) return fail("internal error - can not connect to score", kErrName);
+  CompileRequest r{};
+  r.Name = reinterpret_cast<std::intptr_t>(n->Text.c_str());
+  ask_host(kInfoScoreByName, r, score);
+  if (r.Value1 == 0) return fail("illegal score-name", kErrName);
+  score = r.Value1;
+  if (!expect_next(K::Ident, "CastMember-name expectet", kErrName)) return false;
+  n = node();
+  return true;
+}
+
 bool Parser::for_statement() {
   TokenTypeEdit* for_node = node();
   if (!expect_next(K::Ident, "identifier expected", kErrName)) return false;
   TokenTypeEdit* var = node();
   if (!next()) return false;
   bool has_index = false;
-  if (kind() == K::LBracket) {
-    has_index = true;
-    if (!next()) return false;
-    valuetype ix;
-    if (!simple_expression(ix)) return false;
-    if (ix.Type != kTypeInteger) return fail("integer expected", kErrName);
-    if (kind() != K::RBracket) return fail("] expected", kErrName);
-    if (!next()) return false;
-  }
+  if (!statement_index(has_index)) return false;
   if (kind() != K::Assign) return fail(":= expected", kErrName);
   if (!next()) return false;
   valuetype start;
@@ -352,15 +370,7 @@ bool Parser::name_statement() {
   TokenTypeEdit* n = node();
   if (!next()) return false;
   bool has_index = false;
-  if (kind() == K::LBracket) {
-    has_index = true;
-    if (!next()) return false;
-    valuetype ix;
-    if (!simple_expression(ix)) return false;
-    if (ix.Type != kTypeInteger) return fail("integer expected", kErrName);
-    if (kind() != K::RBracket) return fail("] expected", kErrName);
-    if (!next()) return false;
-  }
+  if (!statement_index(has_index)) return false;
   if (kind() == K::Assign) {
     if (!next()) return false;
     valuetype e;
@@ -379,16 +389,7 @@ bool Parser::name_statement() {
   std::int32_t score = params_.score;
   bool after_score = false;
   if (kind() == K::Bang) {
-    n->Kind = K::ScoreRef;
-    lower_ascii(n->Text);
-    if (!params_.host) return fail("internal error - can not connect to score", kErrName);
-    CompileRequest r{};
-    r.Name = reinterpret_cast<std::intptr_t>(n->Text.c_str());
-    ask_host(kInfoScoreByName, r, score);
-    if (r.Value1 == 0) return fail("illegal score-name", kErrName);
-    score = r.Value1;
-    if (!expect_next(K::Ident, "CastMember-name expectet", kErrName)) return false;
-    n = node();
+    if (!score_prefix(n, score)) return false;
     after_score = true;
     if (!expect_next(K::Dot, ". expectet", kErrName)) return false;
   }
