@@ -109,6 +109,18 @@ const ScriptCase kScripts[] = {
      "var a[1..2] : string;\nbegin a[1] := \"p\"; a[2] := \"q\"; zp.debugprint(a[1] + a[2]) end.", "pq"},
     {"char variable", "var c : char;\nbegin c := \"xyz\"; zp.debugprint(c) end.", "x"},
     {"globals", "var global g : string;\nbegin g := \"glob\"; zp.debugprint(g + \"al\") end.", "global"},
+    {"sums and products of numbers into variables",
+     "var x : integer;\nvar y : real;\nbegin y := 2.5; x := 10 - 2 * 3 + 1; y := y / 2 + 1 - y; "
+     "zp.debugprint(x); zp.debugprint(y); x := 1 + 2 or 4; zp.debugprint(x) end.",
+     "5|-0.25|7"},
+    {"for over a literal limit with the variable changed in the body",
+     "var i : integer;\nbegin for i := 1 to 10 do begin zp.debugprint(i); i := i + 3 end end.", "1|5|9"},
+    {"for downto over a real variable",
+     "var r : real;\nbegin for r := 2.5 downto 0 do zp.debugprint(r) end.", "2.5|1.5|0.5"},
+    {"case in a loop takes each branch in turn",
+     "var i : integer;\nbegin for i := 1 to 6 do case i mod 3 of 0: zp.debugprint(\"a\"); "
+     "1: zp.debugprint(\"b\"); else zp.debugprint(\"c\"); end end.",
+     "b|c|a|b|c|a"},
     {"nested begin blocks",
      "begin begin zp.debugprint(1); begin zp.debugprint(2) end end; zp.debugprint(3); end.", "1|2|3"},
 };

@@ -301,6 +301,39 @@ void TInterpret::assignment() {
   std::int64_t index = 0;
   bool indexed = subscript(index);
   advance();  // over Assign
+  // A sum of numbers into a plain variable nobody watches: no value record.
+  double x;
+  ValueKind k;
+  if (!indexed && !lib_.engine.variable_changed && number_term_at(cur_, x, k)) {
+    last_token = cur_;
+    advance();
+    for (;;) {
+      TokenTypeEdit* op = cur_;
+      if (!op || (op->Kind != NodeKind::Minus && (op->Kind != NodeKind::Plus || k == ValueKind::Object)))
+        break;
+      double y;
+      ValueKind unused;
+      if (!number_term_at(op->Next, y, unused)) break;
+      x = op->Kind == NodeKind::Plus ? x + y : x - y;
+      advance();
+      last_token = cur_;
+      advance();
+    }
+    if (!cur_ || (cur_->Kind != NodeKind::Plus && cur_->Kind != NodeKind::Minus &&
+                  cur_->Kind != NodeKind::KwOr)) {
+      if (global)
+        object->globals.at(slot, object->globalCount).number = x;
+      else
+        locals.at(slot, local_count).number = x;
+      return;
+    }
+    TValue v;
+    v.kind = k;
+    v.number = x;
+    additive_tail(v);
+    store(v, slot, global);
+    return;
+  }
   TValue v;
   simple_expression(v);
   if (indexed)
@@ -390,17 +423,43 @@ void TInterpret::for_statement() {
     jump_from(f);
     return;
   }
+  // A literal limit reads the same on every pass.
+  TokenTypeEdit* do_node = limit ? limit->Next : nullptr;
+  bool literal_limit = limit && limit->Kind == NodeKind::Number && do_node &&
+                       do_node->Kind == NodeKind::KwDo && depth_ < kMaxRunNesting;
+  double step = down ? -1.0 : 1.0;
   for (;;) {
-    go_to(limit);
-    simple_expression(b);
+    if (literal_limit) {
+      b.number = limit->Value;
+      last_token = limit;
+      go_to(do_node);
+    } else {
+      go_to(limit);
+      simple_expression(b);
+    }
     advance();  // over KwDo
     statement();
+    // A plain number variable with nobody watching changes is stepped in
+    // its slot; anything else goes through load and store.
+    if (!indexed && !lib_.engine.variable_changed) {
+      SlotTable& table = global ? object->globals : locals;
+      std::int32_t count = global ? object->globalCount : local_count;
+      if (slot >= 0 && slot <= std::int64_t{count} + 1 && slot < table.records()) {
+        TValue& s = table.begin()[slot];
+        if (s.kind == ValueKind::Integer || s.kind == ValueKind::Real || s.kind == ValueKind::Object) {
+          double before = s.number;
+          s.number = before + step;
+          if (beyond(s.number, b.number) || s.number == before) break;
+          continue;
+        }
+      }
+    }
     if (indexed)
       load(v, slot, global, index);
     else
       load(v, slot, global);
     double before = v.number;
-    v.number += down ? -1.0 : 1.0;
+    v.number += step;
     if (indexed)
       store(v, slot, global, index);
     else
@@ -536,6 +595,10 @@ void TInterpret::simple_expression(TValue& result) {
       term(result);
     }
   }
+  additive_tail(result);
+}
+
+void TInterpret::additive_tail(TValue& result) {
   while (cur_) {
     interp::AddOp op;
     switch (cur_->Kind) {
@@ -563,40 +626,47 @@ void TInterpret::simple_expression(TValue& result) {
 }
 
 bool TInterpret::number_term(double& value, ValueKind& kind) {
-  TokenTypeEdit* n = cur_;
-  if (!n || (n->Next && n->Next->Kind == NodeKind::MulOp)) return false;
-  return number_operand(value, kind);
+  if (!number_term_at(cur_, value, kind)) return false;
+  last_token = cur_;
+  advance();
+  return true;
 }
 
 bool TInterpret::number_operand(double& value, ValueKind& kind) {
-  TokenTypeEdit* n = cur_;
+  if (!number_operand_at(cur_, value, kind)) return false;
+  last_token = cur_;
+  advance();
+  return true;
+}
+
+bool TInterpret::number_term_at(const TokenTypeEdit* n, double& value, ValueKind& kind) const {
+  if (!n || (n->Next && n->Next->Kind == NodeKind::MulOp)) return false;
+  return number_operand_at(n, value, kind);
+}
+
+bool TInterpret::number_operand_at(const TokenTypeEdit* n, double& value, ValueKind& kind) const {
   if (!n || depth_ >= kMaxRunNesting) return false;
-  TokenTypeEdit* after = n->Next;
   switch (n->Kind) {
-    case NodeKind::Number: {
+    case NodeKind::Number:
       value = n->Value;
       kind = interp::number_literal_kind(value);
-      break;
-    }
+      return true;
     case NodeKind::Ident:
     case NodeKind::GlobalVar: {
-      if (after && after->Kind == NodeKind::LBracket) return false;
+      if (n->Next && n->Next->Kind == NodeKind::LBracket) return false;
       // A slot out of range takes the full path, which reports it.
-      SlotTable& table = n->Kind == NodeKind::GlobalVar ? object->globals : locals;
+      const SlotTable& table = n->Kind == NodeKind::GlobalVar ? object->globals : locals;
       std::int32_t count = n->Kind == NodeKind::GlobalVar ? object->globalCount : local_count;
       if (n->Code < 0 || n->Code > std::int64_t{count} + 1 || n->Code >= table.records()) return false;
-      const TValue* s = table.begin() + n->Code;
-      if (s->kind != ValueKind::Integer && s->kind != ValueKind::Real && s->kind != ValueKind::Object)
+      const TValue& s = table.begin()[n->Code];
+      if (s.kind != ValueKind::Integer && s.kind != ValueKind::Real && s.kind != ValueKind::Object)
         return false;
-      value = s->number;
-      kind = s->kind;
-      break;
+      value = s.number;
+      kind = s.kind;
+      return true;
     }
     default: return false;
   }
-  last_token = n;
-  advance();
-  return true;
 }
 
 void TInterpret::term(TValue& result) {

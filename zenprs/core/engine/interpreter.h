@@ -174,6 +174,11 @@ class TInterpret {
   bool number_term(double& value, ValueKind& kind);
   // The same for an operand wherever it stands.
   bool number_operand(double& value, ValueKind& kind);
+  // The `+`, `-`, `or` operators after a simple expression's first term.
+  void additive_tail(TValue& result);
+  // The tests of both for node n, consuming nothing.
+  bool number_term_at(const TokenTypeEdit* n, double& value, ValueKind& kind) const;
+  bool number_operand_at(const TokenTypeEdit* n, double& value, ValueKind& kind) const;
 
   void variable_changed(std::int32_t slot, const TValue& value, bool global);
   [[noreturn]] static void raise_damaged();

@@ -41,6 +41,7 @@ class SlotTable {
 
   // Every record, for walks that do not depend on the declared count.
   TValue* begin() noexcept { return slots_; }
+  const TValue* begin() const noexcept { return slots_; }
   TValue* end() noexcept { return slots_ + records(); }
 
   // The count sits in a header of this many bytes before record 0 (the
