@@ -121,6 +121,11 @@ const ScriptCase kScripts[] = {
      "var i : integer;\nbegin for i := 1 to 6 do case i mod 3 of 0: zp.debugprint(\"a\"); "
      "1: zp.debugprint(\"b\"); else zp.debugprint(\"c\"); end end.",
      "b|c|a|b|c|a"},
+    {"subscripted reads in sums and products",
+     "var a[1..3] : integer;\nvar i : integer;\nbegin a[1] := 5; a[2] := 7; i := 2; "
+     "a[3] := a[i] + a[i - 1] * 2 - a[1]; zp.debugprint(a[3]); a[a[1] - 4] := a[2] * a[1]; "
+     "zp.debugprint(a[1]) end.",
+     "12|35"},
     {"nested begin blocks",
      "begin begin zp.debugprint(1); begin zp.debugprint(2) end end; zp.debugprint(3); end.", "1|2|3"},
 };
@@ -160,6 +165,9 @@ const ErrorCase kErrors[] = {
     {"slot above count + 1",
      "var a[1..3] : integer;\nbegin a[5] := 1 end.", 1002, "Invalid variable index"},
     {"negative subscript", "var a[1..3] : integer;\nbegin a[-1] := 1 end.", 1002,
+     "Invalid variable index"},
+    {"subscript out of range inside a sum",
+     "var a[1..3] : integer;\nvar x : integer;\nbegin x := 1 + a[9] end.", 1002,
      "Invalid variable index"},
     {"unknown function", "var i : integer;\nbegin i := zf.nosuchroutine() end.", 1004, "No such function"},
     {"unknown statement", "begin zp.nosuchstatement() end.", 1004, "No such function"},

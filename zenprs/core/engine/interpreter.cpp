@@ -304,34 +304,39 @@ void TInterpret::assignment() {
   // A sum of numbers into a plain variable nobody watches: no value record.
   double x;
   ValueKind k;
-  if (!indexed && !lib_.engine.variable_changed && number_term_at(cur_, x, k)) {
-    last_token = cur_;
-    advance();
+  if (!lib_.engine.variable_changed && number_term(x, k)) {
     for (;;) {
       TokenTypeEdit* op = cur_;
       if (!op || (op->Kind != NodeKind::Minus && (op->Kind != NodeKind::Plus || k == ValueKind::Object)))
         break;
       double y;
       ValueKind unused;
-      if (!number_term_at(op->Next, y, unused)) break;
+      TokenTypeEdit* last = number_term_at(op->Next, y, unused, depth_);
+      if (!last) break;
       x = op->Kind == NodeKind::Plus ? x + y : x - y;
-      advance();
-      last_token = cur_;
-      advance();
+      last_token = last;
+      go_to(last->Next);
     }
     if (!cur_ || (cur_->Kind != NodeKind::Plus && cur_->Kind != NodeKind::Minus &&
                   cur_->Kind != NodeKind::KwOr)) {
-      if (global)
-        object->globals.at(slot, object->globalCount).number = x;
-      else
-        locals.at(slot, local_count).number = x;
+      SlotTable& table = global ? object->globals : locals;
+      std::int32_t count = global ? object->globalCount : local_count;
+      if (indexed) {
+        table.at(slot, count);  // the variable itself must be inside the table too
+        table.at(interp::element_slot(slot, index), count).number = x;
+      } else {
+        table.at(slot, count).number = x;
+      }
       return;
     }
     TValue v;
     v.kind = k;
     v.number = x;
     additive_tail(v);
-    store(v, slot, global);
+    if (indexed)
+      store(v, slot, global, index);
+    else
+      store(v, slot, global);
     return;
   }
   TValue v;
@@ -626,46 +631,76 @@ void TInterpret::additive_tail(TValue& result) {
 }
 
 bool TInterpret::number_term(double& value, ValueKind& kind) {
-  if (!number_term_at(cur_, value, kind)) return false;
-  last_token = cur_;
-  advance();
+  TokenTypeEdit* last = number_term_at(cur_, value, kind, depth_);
+  if (!last) return false;
+  last_token = last;
+  go_to(last->Next);
   return true;
 }
 
 bool TInterpret::number_operand(double& value, ValueKind& kind) {
-  if (!number_operand_at(cur_, value, kind)) return false;
-  last_token = cur_;
-  advance();
+  TokenTypeEdit* last = number_operand_at(cur_, value, kind, depth_);
+  if (!last) return false;
+  last_token = last;
+  go_to(last->Next);
   return true;
 }
 
-bool TInterpret::number_term_at(const TokenTypeEdit* n, double& value, ValueKind& kind) const {
-  if (!n || (n->Next && n->Next->Kind == NodeKind::MulOp)) return false;
-  return number_operand_at(n, value, kind);
+TokenTypeEdit* TInterpret::number_term_at(TokenTypeEdit* n, double& value, ValueKind& kind,
+                                          int depth) const {
+  TokenTypeEdit* last = number_operand_at(n, value, kind, depth);
+  if (!last || (last->Next && last->Next->Kind == NodeKind::MulOp)) return nullptr;
+  return last;
 }
 
-bool TInterpret::number_operand_at(const TokenTypeEdit* n, double& value, ValueKind& kind) const {
-  if (!n || depth_ >= kMaxRunNesting) return false;
+namespace {
+
+// Record `index` when at() would hand it out, else null.
+const TValue* slot_record(const SlotTable& table, std::int32_t count, std::int64_t index) {
+  if (index < 0 || index > std::int64_t{count} + 1 || index >= table.records()) return nullptr;
+  return table.begin() + index;
+}
+
+}  // namespace
+
+TokenTypeEdit* TInterpret::number_operand_at(TokenTypeEdit* n, double& value, ValueKind& kind,
+                                             int depth) const {
+  if (!n || depth >= kMaxRunNesting) return nullptr;
   switch (n->Kind) {
     case NodeKind::Number:
       value = n->Value;
       kind = interp::number_literal_kind(value);
-      return true;
+      return n;
     case NodeKind::Ident:
     case NodeKind::GlobalVar: {
-      if (n->Next && n->Next->Kind == NodeKind::LBracket) return false;
-      // A slot out of range takes the full path, which reports it.
+      // Anything the full path would report (a slot out of range, a wild
+      // subscript) is left to it.
       const SlotTable& table = n->Kind == NodeKind::GlobalVar ? object->globals : locals;
       std::int32_t count = n->Kind == NodeKind::GlobalVar ? object->globalCount : local_count;
-      if (n->Code < 0 || n->Code > std::int64_t{count} + 1 || n->Code >= table.records()) return false;
-      const TValue& s = table.begin()[n->Code];
-      if (s.kind != ValueKind::Integer && s.kind != ValueKind::Real && s.kind != ValueKind::Object)
-        return false;
-      value = s.number;
-      kind = s.kind;
-      return true;
+      const TValue* first = slot_record(table, count, n->Code);
+      if (!first) return nullptr;
+      if (first->kind != ValueKind::Integer && first->kind != ValueKind::Real &&
+          first->kind != ValueKind::Object)
+        return nullptr;
+      const TValue* from = first;
+      TokenTypeEdit* last = n;
+      if (n->Next && n->Next->Kind == NodeKind::LBracket) {
+        // One number term as the subscript, evaluated a level deeper.
+        double x;
+        ValueKind unused;
+        TokenTypeEdit* x_last = number_term_at(n->Next->Next, x, unused, depth + 1);
+        if (!x_last || !x_last->Next || x_last->Next->Kind != NodeKind::RBracket) return nullptr;
+        double t = std::trunc(x);
+        if (!(t > -9007199254740992.0 && t < 9007199254740992.0)) return nullptr;
+        from = slot_record(table, count, interp::element_slot(n->Code, static_cast<std::int64_t>(t)));
+        if (!from) return nullptr;
+        last = x_last->Next;
+      }
+      value = from->number;
+      kind = first->kind;
+      return last;
     }
-    default: return false;
+    default: return nullptr;
   }
 }
 

@@ -176,9 +176,10 @@ class TInterpret {
   bool number_operand(double& value, ValueKind& kind);
   // The `+`, `-`, `or` operators after a simple expression's first term.
   void additive_tail(TValue& result);
-  // The tests of both for node n, consuming nothing.
-  bool number_term_at(const TokenTypeEdit* n, double& value, ValueKind& kind) const;
-  bool number_operand_at(const TokenTypeEdit* n, double& value, ValueKind& kind) const;
+  // The tests of both for node n at nesting `depth`, consuming nothing:
+  // the operand's last node, or null.
+  TokenTypeEdit* number_term_at(TokenTypeEdit* n, double& value, ValueKind& kind, int depth) const;
+  TokenTypeEdit* number_operand_at(TokenTypeEdit* n, double& value, ValueKind& kind, int depth) const;
 
   void variable_changed(std::int32_t slot, const TValue& value, bool global);
   [[noreturn]] static void raise_damaged();
