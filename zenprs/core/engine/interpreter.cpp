@@ -493,12 +493,12 @@ void TInterpret::case_statement() {
       return;
     }
     TokenTypeEdit* value_node = cur_;
-    simple_expression(lo);
+    label(lo);
     bool match;
     if (at(NodeKind::DotDot)) {
       advance();
       value_node = cur_;
-      simple_expression(hi);
+      label(hi);
       int from_lo = case_order(selector, lo);
       int to_hi = case_order(selector, hi);
       match = (from_lo == 0 || from_lo == 1) && (to_hi == 0 || to_hi == -1);
@@ -514,6 +514,23 @@ void TInterpret::case_statement() {
     }
     jump_from(value_node);
   }
+}
+
+void TInterpret::label(TValue& value) {
+  // A number label that is the whole expression skips the expression routines.
+  double x;
+  ValueKind k;
+  TokenTypeEdit* last = number_term_at(cur_, x, k, depth_);
+  TokenTypeEdit* after = last ? last->Next : nullptr;
+  if (last && !(after && (after->Kind == NodeKind::Plus || after->Kind == NodeKind::Minus ||
+                          after->Kind == NodeKind::KwOr))) {
+    value.kind = k;
+    value.number = x;
+    last_token = last;
+    go_to(after);
+    return;
+  }
+  simple_expression(value);
 }
 
 void TInterpret::try_statement() {
@@ -663,6 +680,20 @@ const TValue* slot_record(const SlotTable& table, std::int32_t count, std::int64
 
 }  // namespace
 
+TokenTypeEdit* TInterpret::number_element_at(TokenTypeEdit* n, const SlotTable& table,
+                                             std::int32_t count, const TValue*& element,
+                                             int depth) const {
+  // One number term as the subscript, evaluated a level deeper.
+  double x;
+  ValueKind unused;
+  TokenTypeEdit* x_last = number_term_at(n->Next->Next, x, unused, depth + 1);
+  if (!x_last || !x_last->Next || x_last->Next->Kind != NodeKind::RBracket) return nullptr;
+  double t = std::trunc(x);
+  if (!(t > -9007199254740992.0 && t < 9007199254740992.0)) return nullptr;
+  element = slot_record(table, count, interp::element_slot(n->Code, static_cast<std::int64_t>(t)));
+  return element ? x_last->Next : nullptr;
+}
+
 TokenTypeEdit* TInterpret::number_operand_at(TokenTypeEdit* n, double& value, ValueKind& kind,
                                              int depth) const {
   if (!n || depth >= kMaxRunNesting) return nullptr;
@@ -685,16 +716,8 @@ TokenTypeEdit* TInterpret::number_operand_at(TokenTypeEdit* n, double& value, Va
       const TValue* from = first;
       TokenTypeEdit* last = n;
       if (n->Next && n->Next->Kind == NodeKind::LBracket) {
-        // One number term as the subscript, evaluated a level deeper.
-        double x;
-        ValueKind unused;
-        TokenTypeEdit* x_last = number_term_at(n->Next->Next, x, unused, depth + 1);
-        if (!x_last || !x_last->Next || x_last->Next->Kind != NodeKind::RBracket) return nullptr;
-        double t = std::trunc(x);
-        if (!(t > -9007199254740992.0 && t < 9007199254740992.0)) return nullptr;
-        from = slot_record(table, count, interp::element_slot(n->Code, static_cast<std::int64_t>(t)));
-        if (!from) return nullptr;
-        last = x_last->Next;
+        last = number_element_at(n, table, count, from, depth);
+        if (!last) return nullptr;
       }
       value = from->number;
       kind = first->kind;

@@ -159,6 +159,7 @@ class TInterpret {
   void while_statement();
   void for_statement();
   void case_statement();
+  void label(TValue& value);  // a case label's value
   void try_statement();
   void proc_call();
 
@@ -180,6 +181,11 @@ class TInterpret {
   // the operand's last node, or null.
   TokenTypeEdit* number_term_at(TokenTypeEdit* n, double& value, ValueKind& kind, int depth) const;
   TokenTypeEdit* number_operand_at(TokenTypeEdit* n, double& value, ValueKind& kind, int depth) const;
+  // Array variable n with one number term as subscript: its `]` and the
+  // element, or null.
+  [[gnu::noinline]] TokenTypeEdit* number_element_at(TokenTypeEdit* n, const SlotTable& table,
+                                                     std::int32_t count, const TValue*& element,
+                                                     int depth) const;
 
   void variable_changed(std::int32_t slot, const TValue& value, bool global);
   [[noreturn]] static void raise_damaged();
