@@ -224,9 +224,18 @@ void TInterpret::variable_changed(std::int32_t slot, const TValue& value, bool g
 bool TInterpret::subscript(std::int64_t& index) {
   if (!at(NodeKind::LBracket)) return false;
   advance();
-  TValue s;
-  simple_expression(s);
-  index = interp::truncate_to_int64(s.number);
+  double x;
+  ValueKind unused;
+  TokenTypeEdit* last = number_term_at(cur_, x, unused, depth_);
+  if (last && last->Next && last->Next->Kind == NodeKind::RBracket) {
+    last_token = last;
+    go_to(last->Next);
+    index = interp::truncate_to_int64(x);
+  } else {
+    TValue s;
+    simple_expression(s);
+    index = interp::truncate_to_int64(s.number);
+  }
   last_token = cur_;
   advance();  // over RBracket
   return true;
