@@ -3,46 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <functional>
-#include <thread>
 
-#include "timer_test_util.h"
+#include "timer_recording_fixture.h"
 #include "zenkrn.h"
 
 namespace {
 
 using timer_test::pump_for;
 using timer_test::pump_until;
-
-class TimerExportsTest;
-TimerExportsTest* current = nullptr;
-
-class TimerExportsTest : public ::testing::Test {
- public:
-  void SetUp() override {
-    current = this;
-    main_thread = std::this_thread::get_id();
-    DestroyKernel();
-  }
-  void TearDown() override {
-    DestroyKernel();
-    pump_for(5);
-    current = nullptr;
-  }
-
-  static void ZENCALL record(int32_t value) {
-    TimerExportsTest* t = current;
-    if (!t) return;
-    if (std::this_thread::get_id() != t->main_thread) t->off_main_thread = true;
-    ++t->calls[value & 7];
-    if (t->on_call) t->on_call(value);
-  }
-
-  std::thread::id main_thread;
-  int calls[8] = {};
-  bool off_main_thread = false;
-  std::function<void(int32_t)> on_call;
-};
+using TimerExportsTest = timer_test::RecordingTimerTest;
 
 TEST_F(TimerExportsTest, ResultCodes) {
   EXPECT_EQ(AddTimerTaskBeforeOnce(1, 0, &record), 2);

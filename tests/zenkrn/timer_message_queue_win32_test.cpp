@@ -7,41 +7,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <functional>
 
-#include "timer_test_util.h"
+#include "timer_recording_fixture.h"
 #include "zenkrn.h"
 
 namespace {
 
 using timer_test::pump_for;
 using timer_test::pump_until;
-
-class TimerMessageQueueTest;
-TimerMessageQueueTest* current = nullptr;
-
-class TimerMessageQueueTest : public ::testing::Test {
- public:
-  void SetUp() override {
-    current = this;
-    DestroyKernel();
-  }
-  void TearDown() override {
-    DestroyKernel();
-    pump_for(5);
-    current = nullptr;
-  }
-
-  static void ZENCALL record(int32_t value) {
-    TimerMessageQueueTest* t = current;
-    if (!t) return;
-    ++t->calls[value & 3];
-    if (t->on_call) t->on_call(value);
-  }
-
-  int calls[4] = {};
-  std::function<void(int32_t)> on_call;
-};
+using TimerMessageQueueTest = timer_test::RecordingTimerTest;
 
 BOOL CALLBACK close_message_box(HWND window, LPARAM) {
   char name[16] = {};
