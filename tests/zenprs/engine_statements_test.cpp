@@ -169,6 +169,10 @@ const ErrorCase kErrors[] = {
     {"subscript out of range inside a sum",
      "var a[1..3] : integer;\nvar x : integer;\nbegin x := 1 + a[9] end.", 1002,
      "Invalid variable index"},
+    {"subscript near the 64-bit limit on a late array",
+     "var a[1..1100] : integer;\nvar b[1..3] : integer;\nvar i : integer;\n"
+     "begin i := 2147483647 * 2147483647 * 2 + 2147483647 * 4 - 1024; b[i] := 1 end.",
+     1002, "Invalid variable index"},
     {"unknown function", "var i : integer;\nbegin i := zf.nosuchroutine() end.", 1004, "No such function"},
     {"unknown statement", "begin zp.nosuchstatement() end.", 1004, "No such function"},
     {"raise in except part", "begin try zp.raise(\"a\", 1) except zp.raise(\"b\", 2) end.", 2, "b"},

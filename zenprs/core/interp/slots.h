@@ -67,6 +67,10 @@ void declare_variable(SlotTable& table, std::int32_t& count, ValueKind kind, std
 // The slot a (possibly subscripted) variable addresses: element x of the
 // array whose first slot is s lives in slot s + x - 1.
 inline std::int64_t element_slot(std::int32_t slot, std::int64_t subscript) {
+  // A subscript this far out addresses no table; -1 keeps the sum from
+  // overflowing and is refused like any other slot outside the table.
+  constexpr std::int64_t kFar = std::int64_t{1} << 40;
+  if (subscript > kFar || subscript < -kFar) return -1;
   return std::int64_t{slot} + subscript - 1;
 }
 
