@@ -116,6 +116,8 @@ class Parser {
   bool cast_index(NodeKind kind_of_messages);
   // An optional `[integer]` after a variable name in a statement.
   bool statement_index(bool& has_index);
+  // A simple expression that must be of type integer.
+  bool integer_expression();
   // `score!member`: n is the score name and becomes the member name node.
   bool score_prefix(TokenTypeEdit*& n, std::int32_t& score);
   bool name_statement();

@@ -206,12 +206,16 @@ bool Parser::statement_index(bool& has_index) {
   has_index = false;
   if (kind() != K::LBracket) return true;
   has_index = true;
-  if (!next()) return false;
-  valuetype ix;
-  if (!simple_expression(ix)) return false;
-  if (ix.Type != kTypeInteger) return fail("integer expected", kErrName);
+  if (!next() || !integer_expression()) return false;
   if (kind() != K::RBracket) return fail("] expected", kErrName);
   return next();
+}
+
+bool Parser::integer_expression() {
+  valuetype v;
+  if (!simple_expression(v)) return false;
+  if (v.Type != kTypeInteger) return fail("integer expected", kErrName);
+  return true;
 }
 
 bool Parser::score_prefix(TokenTypeEdit*& n, std::int32_t& score) {
@@ -322,15 +326,9 @@ bool Parser::try_statement() {
 // cast [ integer , integer ] with `cast` current; leaves the token after `]`.
 bool Parser::cast_index(NodeKind) {
   if (!expect_next(K::LBracket, "[ expectet", kErrName)) return false;
-  if (!next()) return false;
-  valuetype a;
-  if (!simple_expression(a)) return false;
-  if (a.Type != kTypeInteger) return fail("integer expected", kErrName);
+  if (!next() || !integer_expression()) return false;
   if (kind() != K::Comma) return fail(", expected", kErrName);
-  if (!next()) return false;
-  valuetype b;
-  if (!simple_expression(b)) return false;
-  if (b.Type != kTypeInteger) return fail("integer expected", kErrName);
+  if (!next() || !integer_expression()) return false;
   if (kind() != K::RBracket) return fail("] expected", kErrName);
   return next();
 }
