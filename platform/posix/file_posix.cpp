@@ -37,6 +37,8 @@ NativeHandle open_fd(const char* path, int flags, mode_t mode = 0) {
     fd = ::open(local_path(path).c_str(), flags | O_CLOEXEC, mode);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return kNoHandle;
+  // O_CREAT | O_EXCL made a new plain file: nothing else can be there.
+  if ((flags & (O_CREAT | O_EXCL)) == (O_CREAT | O_EXCL)) return fd;
   struct stat st;
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
@@ -56,6 +58,33 @@ double day_number_of(time_t t) {
   c.minute = tm.tm_min;
   c.second = tm.tm_sec;
   return to_day_number(c);
+}
+
+// Days from 1970-01-01 to a proleptic Gregorian date.
+std::int64_t days_from_civil(std::int64_t y, int m, int d) {
+  y -= m <= 2;
+  const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
+  const std::int64_t yoe = y - era * 400;
+  const std::int64_t doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
+  const std::int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + doe - 719468;
+}
+
+// Local time to a time_t. mktime would do, but it looks at the zone file
+// again on every call (one extraction each); localtime_r does not.
+bool local_to_time(const CivilTime& c, time_t& out) {
+  const std::int64_t as_utc = days_from_civil(c.year, c.month, c.day) * 86400 + c.hour * 3600 + c.minute * 60 +
+                              c.second;
+  // The offset at the UTC reading, then the offset at the first guess:
+  // right on both sides of a change to or from summer time.
+  time_t t = static_cast<time_t>(as_utc);
+  for (int i = 0; i < 2; ++i) {
+    struct tm tm;
+    if (!localtime_r(&t, &tm)) return false;
+    t = static_cast<time_t>(as_utc - tm.tm_gmtoff);
+  }
+  out = t;
+  return true;
 }
 
 }  // namespace
@@ -135,17 +164,8 @@ bool File::flush() { return is_open() && ::fsync(fd_of(handle_)) == 0; }
 
 bool File::set_last_write(double day_time) {
   CivilTime c;
-  if (!is_open() || !from_day_number(day_time, c)) return false;
-  struct tm tm = {};
-  tm.tm_year = c.year - 1900;
-  tm.tm_mon = c.month - 1;
-  tm.tm_mday = c.day;
-  tm.tm_hour = c.hour;
-  tm.tm_min = c.minute;
-  tm.tm_sec = c.second;
-  tm.tm_isdst = -1;
-  time_t t = mktime(&tm);
-  if (t == static_cast<time_t>(-1)) return false;
+  time_t t;
+  if (!is_open() || !from_day_number(day_time, c) || !local_to_time(c, t)) return false;
   struct timespec times[2];
   times[0].tv_sec = 0;
   times[0].tv_nsec = UTIME_OMIT;

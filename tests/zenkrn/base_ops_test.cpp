@@ -157,6 +157,21 @@ TEST_F(BaseOps, ExtractRestoresBytesDateAndAttributes) {
   EXPECT_FALSE(exists(bad));
 }
 
+TEST_F(BaseOps, ExtractGivesBackTheReadOnlyBit) {
+  const std::string base = dir.file("ro.zb");
+  const std::string locked = make_source("locked.txt", "keep"), plain = make_source("plain.txt", "edit");
+  ASSERT_EQ(platform::set_file_attributes(locked.c_str(), 0x21), 0u);
+  ASSERT_EQ(AddFile(base.c_str(), locked.c_str(), nullptr), 1);
+  ASSERT_EQ(AddFile(base.c_str(), plain.c_str(), nullptr), 3);
+  platform::FileStamp stamp;
+  for (const char* name : {"locked.txt", "plain.txt"}) {
+    const std::string out = dir.file(std::string("out-") + name);
+    ASSERT_EQ(ExtractFile(base.c_str(), name, out.c_str()), 1) << name;
+    ASSERT_TRUE(platform::file_stamp(out.c_str(), stamp));
+    EXPECT_EQ(stamp.attributes & 0x01, name == std::string("locked.txt") ? 1 : 0) << name;
+  }
+}
+
 // Extraction keeps the base open between calls; writes to that base, and
 // extractions over a cached base, must still see and leave the file as it is.
 TEST_F(BaseOps, ExtractFollowsTheBaseThroughWritesAndOverwrites) {

@@ -1,13 +1,34 @@
 #include "cache.h"
 
 namespace zenkrn::base {
+namespace {
+
+char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// key is a slot's upper-case name; compared without building a copy of
+// path (every lookup and extraction asks).
+bool matches(const std::string& key, const char* path) {
+  if (key.empty()) return false;
+  std::size_t i = 0;
+  for (; i < key.size(); ++i)
+    if (!path[i] || upper(path[i]) != key[i]) return false;
+  return path[i] == '\0';
+}
+
+}  // namespace
+
+bool same_base_name(const char* a, const char* b) {
+  if (!a || !b) return false;
+  for (; *a && *b; ++a, ++b)
+    if (upper(*a) != upper(*b)) return false;
+  return *a == *b;
+}
 
 const BaseIndex* BaseCache::acquire(const char* path, LoadStatus* status) {
   if (status) *status = LoadStatus::kMissing;
   if (!path || !*path) return nullptr;
-  const std::string key = upper_ascii(path);
   for (auto& s : slots_)
-    if (!s.name.empty() && s.name == key) {
+    if (matches(s.name, path)) {
       if (status) *status = LoadStatus::kOk;
       return &s.index;
     }
@@ -18,7 +39,7 @@ const BaseIndex* BaseCache::acquire(const char* path, LoadStatus* status) {
     if (status) *status = st;
     if (st != LoadStatus::kOk) return nullptr;
     s.index = std::move(index);
-    s.name = key;
+    s.name = upper_ascii(path);
     return &s.index;
   }
   if (status) *status = LoadStatus::kOk;
@@ -27,9 +48,8 @@ const BaseIndex* BaseCache::acquire(const char* path, LoadStatus* status) {
 
 platform::File* BaseCache::file(const char* path) {
   if (!path || !*path) return nullptr;
-  const std::string key = upper_ascii(path);
   for (auto& s : slots_) {
-    if (s.name.empty() || s.name != key) continue;
+    if (!matches(s.name, path)) continue;
     if (!s.file.is_open()) {
       platform::File f = platform::File::open_read(path);
       // A file of another size is not the one the positions came from.
@@ -43,9 +63,8 @@ platform::File* BaseCache::file(const char* path) {
 
 void BaseCache::release(const char* path) {
   if (!path || !*path) return;
-  const std::string key = upper_ascii(path);
   for (auto& s : slots_)
-    if (!s.name.empty() && s.name == key) {
+    if (matches(s.name, path)) {
       s.name.clear();
       s.index = BaseIndex();
       s.file.close();

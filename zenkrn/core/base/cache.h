@@ -19,6 +19,9 @@ struct TBaseMemIndex {
   platform::File file;
 };
 
+// Two base names the cache takes for one base (ASCII case ignored).
+bool same_base_name(const char* a, const char* b);
+
 class BaseCache {
  public:
   static constexpr int kSlots = 21;

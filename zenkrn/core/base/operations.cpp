@@ -506,13 +506,14 @@ std::int32_t extract_file(BaseState& state, const char* base, const char* name, 
 
   // A destination that is itself a cached base loses its slot: its index
   // would be stale, and Windows will not replace a file we hold open.
-  const bool over_holder = upper_ascii(destination) == upper_ascii(holder);
+  const bool over_holder = same_base_name(destination, holder);
   if (!over_holder) state.cache.release(destination);
 
   // A new destination is written in place (and removed on failure); an
   // existing one is only replaced once the copy is complete.
   SafeWriter w(destination, state.faults);
-  if (!w.begin_new() && !w.begin()) return kDestinationFailed;
+  const bool fresh = w.begin_new();
+  if (!fresh && !w.begin()) return kDestinationFailed;
   try {
     if (whole)
       w.write(0, head.data() + kFileHeaderSize, static_cast<std::size_t>(info.size));
@@ -530,6 +531,10 @@ std::int32_t extract_file(BaseState& state, const char* base, const char* name, 
   } catch (const WriteError&) {
     return kDestinationFailed;
   }
+  // A file just created already has the archive bit and nothing else, which
+  // is what nearly every stored file asks for.
+  constexpr std::uint16_t kArchiveOnly = 0x20;
+  if (fresh && header.attributes == kArchiveOnly) return kDone;
   const std::uint32_t err = platform::set_file_attributes(destination, header.attributes);
   return err ? static_cast<std::int32_t>(err) : kDone;
 }
