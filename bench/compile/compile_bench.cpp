@@ -156,8 +156,11 @@ int main(int argc, char** argv) {
     int n = 0;
     const auto t = Clock::now();
     zenprs::CompileOutcome o;
-    for (; seconds_since(t) < ours_only; ++n) compile_once(o);
-    std::printf("%.3f ms per compile\n", seconds_since(t) / n * 1e3);
+    do {
+      compile_once(o);
+      ++n;
+    } while (seconds_since(t) < ours_only);
+    std::printf("%.3f ms per compile (%d compiles)\n", seconds_since(t) / n * 1e3, n);
     if (write_dir.empty()) fs::remove_all(work);
     return 0;
   }
