@@ -92,7 +92,7 @@ void report_failure(const std::string& source, const zenprs::CompileOutcome& o) 
 int main(int argc, char** argv) {
   std::uint32_t seed = 2024;
   std::size_t bytes = 30000;
-  int rounds = 5;
+  int rounds = 7;
   std::string write_dir, luac = "luac5.4";
   double ours_only = 0;
   for (int i = 1; i < argc; ++i) {
