@@ -150,11 +150,11 @@ int zbase_run(int argc, const char* const* argv, std::ostream& out, std::ostream
     std::vector<std::string> names;
     std::vector<std::int32_t> numbers;
     for (std::size_t i = 1; i < n; ++i) {
-      const std::string spec = arg(i);
-      const std::size_t eq = spec.rfind('=');
+      const std::string entry = arg(i);  // NAME=NUMBER
+      const std::size_t eq = entry.rfind('=');
       std::int32_t number;
-      if (eq == std::string::npos || !to_int(spec.c_str() + eq + 1, number)) return usage(err);
-      names.push_back(spec.substr(0, eq));
+      if (eq == std::string::npos || !to_int(entry.c_str() + eq + 1, number)) return usage(err);
+      names.push_back(entry.substr(0, eq));
       numbers.push_back(number);
     }
     // The kernel takes the list as a class-library dynamic array: the
