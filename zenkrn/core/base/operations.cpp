@@ -116,6 +116,17 @@ const BaseIndex* fresh_index(BaseState& state, const char* base) {
   return state.cache.acquire(base);
 }
 
+// A writer's own copy of the freshly read index; the cache slot is let go
+// at once, so the writer may replace the file and its callbacks cannot
+// disturb the copy.
+bool index_for_write(BaseState& state, const char* base, BaseIndex& out) {
+  const BaseIndex* cached = fresh_index(state, base);
+  if (!cached) return false;
+  out = *cached;
+  state.cache.release(base);
+  return true;
+}
+
 // The base file as the index describes it, opened for copying.
 bool open_matching(const char* base, const BaseIndex& index, platform::File& out) {
   out = platform::File::open_read(base);
@@ -250,15 +261,10 @@ std::int32_t add_file(BaseState& state, const char* base, const char* source_pat
       return kDone;
     }
 
-    const BaseIndex* cached = fresh_index(state, base);
-    if (!cached) return kBadBase;
-    const SearchResult r = cached->find(stored);
-    if (r.broken) {
-      state.cache.release(base);
-      return kBadBase;
-    }
-    const BaseIndex index = *cached;  // the callbacks below cannot disturb this copy
-    state.cache.release(base);
+    BaseIndex index;
+    if (!index_for_write(state, base, index)) return kBadBase;
+    const SearchResult r = index.find(stored);
+    if (r.broken) return kBadBase;
 
     platform::File old;
     if (!open_matching(base, index, old)) return kFailed;
@@ -331,15 +337,10 @@ std::int32_t add_index_entry(BaseState& state, const char* base, const char* nam
       return kDone;
     }
 
-    const BaseIndex* cached = fresh_index(state, base);
-    if (!cached) return kBadBase;
-    const SearchResult r = cached->find(stored);
-    if (r.broken) {
-      state.cache.release(base);
-      return kBadBase;
-    }
-    const BaseIndex index = *cached;
-    state.cache.release(base);
+    BaseIndex index;
+    if (!index_for_write(state, base, index)) return kBadBase;
+    const SearchResult r = index.find(stored);
+    if (r.broken) return kBadBase;
 
     platform::File old;
     if (!open_matching(base, index, old)) return kFailed;
@@ -382,10 +383,8 @@ std::int32_t add_multiple_files(BaseState& state, const char* base, const char* 
                                 std::int32_t& replaced, std::int32_t& added, ProgressFn progress, void* user) {
   replaced = added = 0;
   if (empty(base)) return kBadBase;
-  const BaseIndex* cached = fresh_index(state, base);
-  if (!cached) return kBadBase;
-  BaseIndex index = *cached;
-  state.cache.release(base);
+  BaseIndex index;
+  if (!index_for_write(state, base, index)) return kBadBase;
 
   try {
     platform::File old;
