@@ -221,6 +221,15 @@ void TInterpret::variable_changed(std::int32_t slot, const TValue& value, bool g
   lib_.engine.variable_changed(slot, v.get(), global ? 1 : 0);
 }
 
+namespace {
+
+// An additive operator follows: the number read so far is only a first term.
+bool continues_sum(const TokenTypeEdit* n) {
+  return n && (n->Kind == NodeKind::Plus || n->Kind == NodeKind::Minus || n->Kind == NodeKind::KwOr);
+}
+
+}  // namespace
+
 bool TInterpret::subscript(std::int64_t& index) {
   if (!at(NodeKind::LBracket)) return false;
   advance();
@@ -326,8 +335,7 @@ void TInterpret::assignment() {
       last_token = last;
       go_to(last->Next);
     }
-    if (!cur_ || (cur_->Kind != NodeKind::Plus && cur_->Kind != NodeKind::Minus &&
-                  cur_->Kind != NodeKind::KwOr)) {
+    if (!continues_sum(cur_)) {
       SlotTable& table = global ? object->globals : locals;
       std::int32_t count = global ? object->globalCount : local_count;
       if (indexed) {
@@ -531,8 +539,7 @@ void TInterpret::label(TValue& value) {
   ValueKind k;
   TokenTypeEdit* last = number_term_at(cur_, x, k, depth_);
   TokenTypeEdit* after = last ? last->Next : nullptr;
-  if (last && !(after && (after->Kind == NodeKind::Plus || after->Kind == NodeKind::Minus ||
-                          after->Kind == NodeKind::KwOr))) {
+  if (last && !continues_sum(after)) {
     value.kind = k;
     value.number = x;
     last_token = last;

@@ -532,18 +532,26 @@ void set_wide(VARIANT& out, std::string_view text) {
   out.bstrVal = s;
 }
 
-// A method argument.
-void argument_variant(const TValue& a, VARIANT& out) {
+// Integer and Object values cross as a 32-bit integer, Real as a double.
+bool number_variant(const TValue& a, VARIANT& out) {
   switch (a.kind) {
     case ValueKind::Integer:
     case ValueKind::Object:
       out.vt = VT_I4;
       out.lVal = interp::truncate_to_int32(a.number);
-      break;
+      return true;
     case ValueKind::Real:
       out.vt = VT_R8;
       out.dblVal = a.number;
-      break;
+      return true;
+    default: return false;
+  }
+}
+
+// A method argument.
+void argument_variant(const TValue& a, VARIANT& out) {
+  if (number_variant(a, out)) return;
+  switch (a.kind) {
     case ValueKind::Char:
     case ValueKind::String: set_wide(out, a.text.view()); break;
     case ValueKind::OleObject: platform::variant_copy(&out, &a.variant.get()); break;
@@ -559,16 +567,8 @@ void argument_variant(const TValue& a, VARIANT& out) {
 
 // The one argument of a property put.
 void put_variant(const TValue& a, VARIANT& out) {
+  if (number_variant(a, out)) return;
   switch (a.kind) {
-    case ValueKind::Integer:
-    case ValueKind::Object:
-      out.vt = VT_I4;
-      out.lVal = interp::truncate_to_int32(a.number);
-      break;
-    case ValueKind::Real:
-      out.vt = VT_R8;
-      out.dblVal = a.number;
-      break;
     case ValueKind::Char: set_wide(out, a.text.view().substr(0, 1)); break;
     case ValueKind::String: set_wide(out, a.text.view()); break;
     case ValueKind::OleObject:
