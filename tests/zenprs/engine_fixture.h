@@ -129,7 +129,6 @@ class EngineTest : public ::testing::Test {
   static constexpr std::int32_t kPic = 6001;
 
   EngineTest() : lib(library()), host((reset_library(lib), lib), make_model()) {
-    lib.engine.debug_print_hook = [this](std::string_view line) { printed.emplace_back(line); };
     printed_sink() = &printed;
     saved_builtin_debug_ = lib.builtins.debug;
     lib.builtins.debug = &print_to_sink;
@@ -144,7 +143,6 @@ class EngineTest : public ::testing::Test {
     engine::init_interpret(l);
     l.engine.watch_result = nullptr;
     l.engine.watch_list = nullptr;
-    l.engine.debug_print_hook = nullptr;
     l.engine.viewer_mode = false;
     l.engine.compile_on_demand = false;
     l.engine.keep_source = true;

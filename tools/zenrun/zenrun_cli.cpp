@@ -130,12 +130,10 @@ class Session {
     std::int32_t score = host.model().scores.front().handle;
 
     print_to = &out_;
-    lib.engine.debug_print_hook = print_line;
     auto saved_debug = lib.builtins.debug;
     lib.builtins.debug = &print_line;
     int status = run_all(host, score, globals_path, globals, script_path, script, pushes);
     lib.builtins.debug = saved_debug;
-    lib.engine.debug_print_hook = nullptr;
     print_to = nullptr;
     out_.flush();
     return status;

@@ -1,10 +1,8 @@
 // The routines the engine serves itself: the ones that change the run
 // (break, raise, keep-alias, setscorehandle), and the ones that are nothing
 // but a call to the host (frames, scores, cast members, the movie window's
-// requests). debugprint is here too, for as long as no family serves it.
-#include <cinttypes>
+// requests).
 #include <cmath>
-#include <cstdio>
 #include <string>
 
 #include "engine/engine_state.h"
@@ -64,43 +62,6 @@ void do_raise(TInterpret&, Args a, std::size_t n, TValue&) {
 
 void begin_keep_alias(TInterpret& in, Args, std::size_t, TValue&) { in.keep_alias = true; }
 void end_keep_alias(TInterpret& in, Args, std::size_t, TValue&) { in.keep_alias = false; }
-
-std::string number_text(double x) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.15G", x);
-  return buf;
-}
-
-void debug_print(TInterpret& in, Args a, std::size_t n, TValue&) {
-  const TValue& v = arg(a, n, 0);
-  std::string line;
-  switch (v.kind) {
-    case ValueKind::Integer: {
-      double t = std::trunc(v.number);
-      if (t >= -9223372036854775808.0 && t < 9223372036854775808.0) {
-        char buf[32];
-        std::snprintf(buf, sizeof buf, "%" PRId64, static_cast<std::int64_t>(t));
-        line = buf;
-      } else {
-        line = number_text(t);
-      }
-      break;
-    }
-    case ValueKind::Real: line = number_text(v.number); break;
-    case ValueKind::Char: line = v.text.view().substr(0, 1); break;
-    case ValueKind::String: line = v.text.view(); break;
-    case ValueKind::WideString:
-      if (v.variant.type() == VT_BSTR)
-        line = interp::narrow_bstr(v.variant.get().bstrVal).view();
-      else
-        line = v.text.view();
-      break;
-    default: return;
-  }
-  debug_out(line);
-  EngineState& st = in.library().engine;
-  if (st.debug_print_hook) st.debug_print_hook(line);
-}
 
 // --- host functions ---------------------------------------------------------
 
@@ -302,7 +263,6 @@ void install_engine_routines(RoutineRegistry& reg) {
   reg.add_statement(1000, &go_to);
   reg.add_statement(1001, &do_break);
   reg.add_statement(1002, &refresh);
-  reg.add_statement(1003, &debug_print);
   reg.add_statement(1004, &load_score);
   reg.add_statement(1005, &send_message);
   reg.add_statement(1006, &load_movie);

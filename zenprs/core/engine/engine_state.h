@@ -3,7 +3,6 @@
 // is current and the last error. One instance lives in Library::engine.
 #pragma once
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
 
@@ -111,9 +110,6 @@ struct EngineState {
 
   // Routines by number: the engine's own and the plugged-in families.
   RoutineRegistry routines;
-
-  // Where `debugprint` lines go besides the debug channel (tools set it).
-  std::function<void(std::string_view)> debug_print_hook;
 };
 
 }  // namespace zenprs::engine

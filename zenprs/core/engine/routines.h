@@ -77,7 +77,7 @@ class RoutineRegistry {
   std::vector<RoutineFamily> families_;
 };
 
-// The engine's own routines (break, raise, keep-alias, debugprint and the
+// The engine's own routines (break, raise, keep-alias and the
 // routines that only talk to the host).
 void install_engine_routines(RoutineRegistry& registry);
 
