@@ -28,6 +28,10 @@
  * VariantClear. Streams are the host's COM IStream; a cast reads and writes
  * from the position the host gives it and never releases the stream.
  * Exports and operations never let an exception out.
+ *
+ * <windows.h> defines SetProp and GetProp as macros: include it before
+ * this header (the slot names then follow the macros consistently), or
+ * #undef them.
  */
 #ifndef LXCLIENT_H
 #define LXCLIENT_H

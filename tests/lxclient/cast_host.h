@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+// Before lxclient.h: on Windows it brings the SetProp and GetProp macros.
+#include "platform/variant.h"
 #include "lxclient.h"
 
 namespace cast_test {

@@ -123,8 +123,12 @@ TEST(CastProps, NameAsksTheHostFirstUnlessOnlyTheCaseDiffers) {
     EXPECT_EQ(set(c, 100, Value::wide(t.name)), t.result) << t.name;
     EXPECT_STREQ(c->Name, t.after);
     EXPECT_EQ(host.codes(), t.codes) << t.name;
-    if (t.codes[0] == 10044) EXPECT_EQ(CastHost::calls[0].text, t.name);
-    if (t.codes.back() == 10042) EXPECT_EQ(CastHost::calls.back().s0, c->Owner);
+    if (t.codes[0] == 10044) {
+      EXPECT_EQ(CastHost::calls[0].text, t.name);
+    }
+    if (t.codes.back() == 10042) {
+      EXPECT_EQ(CastHost::calls.back().s0, c->Owner);
+    }
   }
 }
 

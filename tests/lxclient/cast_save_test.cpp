@@ -49,7 +49,9 @@ TEST(CastSave, TextAndBinaryRoundTrip) {
     a->lpVtbl->SetEventHandlers(a, "Score!Member");
     MemoryIStream s;
     ASSERT_EQ(a->lpVtbl->SaveProps(a, text, &s), 1);
-    if (!text) EXPECT_EQ(s.bytes.size(), 13u + 4 + 12);
+    if (!text) {
+      EXPECT_EQ(s.bytes.size(), 13u + 4 + 12);
+    }
     s.bytes += "next";
     s.pos = 0;
     LXCAST* b = host.make("b");

@@ -244,12 +244,18 @@ TEST(BinaryValue, RoundTripsEachTypeThroughItsTemplate) {
     VARIANT back{};
     back.vt = v.vt;  // the template: the type to read
     ASSERT_TRUE(pt::ReadBinary(io, back)) << v.vt;
-    if (v.vt == VT_BSTR) EXPECT_EQ(platform::bstr_to_ansi(back.bstrVal), "Score!Member");
-    if (v.vt == VT_I2) EXPECT_EQ(back.iVal, -2);
-    if (v.vt == VT_I4) EXPECT_EQ(back.lVal, -70000);
-    if (v.vt == VT_R8) EXPECT_EQ(back.dblVal, 1.25);
-    if (v.vt == VT_BOOL) EXPECT_NE(back.boolVal, 0);
-    if (v.vt == VT_UI1) EXPECT_EQ(back.bVal, 250);
+    const std::string got = v.vt == VT_BSTR   ? platform::bstr_to_ansi(back.bstrVal)
+                            : v.vt == VT_I2   ? std::to_string(back.iVal)
+                            : v.vt == VT_I4   ? std::to_string(back.lVal)
+                            : v.vt == VT_R8   ? std::to_string(back.dblVal)
+                            : v.vt == VT_BOOL ? std::to_string(back.boolVal)
+                                              : std::to_string(back.bVal);
+    EXPECT_EQ(got, v.vt == VT_BSTR   ? "Score!Member"
+                   : v.vt == VT_I2   ? "-2"
+                   : v.vt == VT_I4   ? "-70000"
+                   : v.vt == VT_R8   ? std::to_string(1.25)
+                   : v.vt == VT_BOOL ? "-1"
+                                     : "250");
     platform::variant_clear(&back);
   }
 }

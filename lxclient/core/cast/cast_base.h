@@ -7,8 +7,9 @@
 #pragma once
 #include <cstdint>
 
-#include "lxclient.h"
+// Before lxclient.h: on Windows it brings the SetProp and GetProp macros.
 #include "platform/variant.h"
+#include "lxclient.h"
 
 struct IStream;
 
