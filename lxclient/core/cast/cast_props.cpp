@@ -4,14 +4,13 @@
 
 #include "cast/cast_base.h"
 #include "cast/cast_tables.h"
+#include "variants.h"
 #include "platform/ansi_text.h"
 #include "proptext/prop_text.h"
 
 namespace lxclient {
 
 namespace {
-
-constexpr VARTYPE kAnsiString = 0x100;  // 8-bit string variant, refused
 
 bool to_bool(const VARIANT& value, bool& out) {
   VARIANT b;
@@ -30,28 +29,10 @@ bool to_text(const VARIANT& value, std::string& out) {
   return true;
 }
 
-void set_bool(VARIANT& v, bool b) {
-  v.vt = VT_BOOL;
-  v.boolVal = b ? VARIANT_TRUE : VARIANT_FALSE;
-}
-
-void set_int(VARIANT& v, std::int32_t n) {
-  v.vt = VT_I4;
-  v.lVal = n;
-}
-
-bool set_text(VARIANT& v, const char* text) {
-  BSTR s = platform::ansi_to_bstr(text ? text : "");
-  if (!s) return false;
-  v.vt = VT_BSTR;
-  v.bstrVal = s;
-  return true;
-}
-
 }  // namespace
 
 std::int32_t ZENCALL TCast_02::SetProp(std::int32_t id, const VARIANT* value) {
-  if (!value || value->vt == kAnsiString) return LXPROP_WRONG_TYPE;
+  if (!value || value->vt == kAnsiStringVariant) return LXPROP_WRONG_TYPE;
   const VARIANT& v = *value;
   constexpr std::int32_t kMin16 = std::numeric_limits<std::int16_t>::min();
   constexpr std::int32_t kMax16 = std::numeric_limits<std::int16_t>::max();
@@ -114,20 +95,20 @@ std::int32_t ZENCALL TCast_02::GetProp(std::int32_t id, VARIANT* value) {
   platform::variant_init(&out);
   switch (id) {
     case kPropName:
-      if (!set_text(out, Name)) return LXPROP_UNKNOWN;
+      if (!wide_variant(Name, out)) return LXPROP_UNKNOWN;
       break;
     case kPropEventHandlers:
-      if (!set_text(out, EventHandlers)) return LXPROP_UNKNOWN;
+      if (!wide_variant(EventHandlers, out)) return LXPROP_UNKNOWN;
       break;
-    case kPropCanHaveFocus: set_bool(out, CanHaveFocus); break;
-    case kPropHasFocus: set_bool(out, HasFocus); break;
-    case kPropMoveable: set_bool(out, Moveable); break;
-    case kPropVisible: set_bool(out, Visible); break;
-    case kPropHeight: set_int(out, Height); break;
-    case kPropLeft: set_int(out, Left); break;
-    case kPropTop: set_int(out, Top); break;
-    case kPropTransparent: set_int(out, Transparent); break;
-    case kPropWidth: set_int(out, Width); break;
+    case kPropCanHaveFocus: out = boolean_variant(CanHaveFocus); break;
+    case kPropHasFocus: out = boolean_variant(HasFocus); break;
+    case kPropMoveable: out = boolean_variant(Moveable); break;
+    case kPropVisible: out = boolean_variant(Visible); break;
+    case kPropHeight: out = integer_variant(Height); break;
+    case kPropLeft: out = integer_variant(Left); break;
+    case kPropTop: out = integer_variant(Top); break;
+    case kPropTransparent: out = integer_variant(Transparent); break;
+    case kPropWidth: out = integer_variant(Width); break;
     default: return LXPROP_UNKNOWN;
   }
   platform::variant_clear(value);

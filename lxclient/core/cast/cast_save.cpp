@@ -4,6 +4,7 @@
 #include <string>
 
 #include "cast/cast_base.h"
+#include "variants.h"
 #include "library.h"
 #include "platform/ansi_text.h"
 #include "proptext/binary_value.h"
@@ -15,33 +16,8 @@ namespace pt = proptext;
 
 namespace {
 
-constexpr VARTYPE kAnsiString = 0x100;
 constexpr std::size_t kBinaryFields = 13;
 constexpr char kBinaryError[] = "Error reading properties!";
-
-VARIANT integer(std::int32_t n) {
-  VARIANT v;
-  platform::variant_init(&v);
-  v.vt = VT_I4;
-  v.lVal = n;
-  return v;
-}
-
-VARIANT boolean(bool b) {
-  VARIANT v;
-  platform::variant_init(&v);
-  v.vt = VT_BOOL;
-  v.boolVal = b ? VARIANT_TRUE : VARIANT_FALSE;
-  return v;
-}
-
-VARIANT ansi(const char* text) {
-  VARIANT v;
-  platform::variant_init(&v);
-  v.vt = kAnsiString;
-  v.pcVal = const_cast<char*>(text ? text : "");
-  return v;
-}
 
 void set_error(VARIANT* error, const std::string& text) {
   if (!error) return;
@@ -113,18 +89,18 @@ std::int32_t ZENCALL TCast_02::SaveProps(std::uint8_t text, IStream* stream) {
   pt::WriteLine(out, state, "{");
   {
     pt::Nested inner(state);
-    pt::WriteProp(out, state, "CastType", integer(CastType));
-    pt::WriteProp(out, state, "Left", integer(Left));
-    pt::WriteProp(out, state, "Top", integer(Top));
-    pt::WriteProp(out, state, "Width", integer(Width));
-    pt::WriteProp(out, state, "Height", integer(Height));
-    pt::WriteProp(out, state, "Visible", boolean(Visible));
-    pt::WriteProp(out, state, "Transparent", integer(Transparent));
-    pt::WriteProp(out, state, "Moveable", boolean(Moveable));
-    pt::WriteProp(out, state, "CanHaveFocus", boolean(CanHaveFocus));
-    pt::WriteProp(out, state, "FillColor", integer(FillColor));
-    pt::WriteProp(out, state, "EventHandlers", ansi(EventHandlers));
-    pt::WriteProp(out, state, "Locked", boolean(Locked));
+    pt::WriteProp(out, state, "CastType", integer_variant(CastType));
+    pt::WriteProp(out, state, "Left", integer_variant(Left));
+    pt::WriteProp(out, state, "Top", integer_variant(Top));
+    pt::WriteProp(out, state, "Width", integer_variant(Width));
+    pt::WriteProp(out, state, "Height", integer_variant(Height));
+    pt::WriteProp(out, state, "Visible", boolean_variant(Visible));
+    pt::WriteProp(out, state, "Transparent", integer_variant(Transparent));
+    pt::WriteProp(out, state, "Moveable", boolean_variant(Moveable));
+    pt::WriteProp(out, state, "CanHaveFocus", boolean_variant(CanHaveFocus));
+    pt::WriteProp(out, state, "FillColor", integer_variant(FillColor));
+    pt::WriteProp(out, state, "EventHandlers", ansi_variant(EventHandlers));
+    pt::WriteProp(out, state, "Locked", boolean_variant(Locked));
   }
   pt::WriteLine(out, state, "}");
   return 1;

@@ -5,13 +5,13 @@
 #include <cstdint>
 #include <cstring>
 
+#include "variants.h"
 #include "platform/ansi_text.h"
 
 namespace lxclient::proptext {
 
 namespace {
 
-constexpr VARTYPE kAnsiString = 0x100;
 
 bool write_le(HostStream& stream, std::uint64_t v, std::size_t n) {
   unsigned char bytes[8];
@@ -53,7 +53,7 @@ bool WriteBinary(HostStream& stream, const VARIANT& value) {
       return write_le(stream, bits, 8);
     }
     case VT_BSTR: return WriteBinaryString(stream, platform::bstr_to_ansi(value.bstrVal));
-    case kAnsiString: return WriteBinaryString(stream, value.pcVal ? value.pcVal : "");
+    case kAnsiStringVariant: return WriteBinaryString(stream, value.pcVal ? value.pcVal : "");
     case VT_BOOL: return write_le(stream, value.boolVal ? 1 : 0, 1);
     case VT_UI1: return write_le(stream, value.bVal, 1);
     default: return false;

@@ -6,17 +6,6 @@ namespace lxclient::proptext {
 
 namespace {
 
-bool seek_to(IStream* s, std::int64_t move, DWORD origin, std::int64_t* result) {
-  if (!s) return false;
-  LARGE_INTEGER to;
-  to.QuadPart = move;
-  ULARGE_INTEGER now;
-  now.QuadPart = 0;
-  if (s->Seek(to, origin, &now) < 0) return false;
-  if (result) *result = static_cast<std::int64_t>(now.QuadPart);
-  return true;
-}
-
 // Properties are small; a ULONG count never overflows below this.
 constexpr std::size_t kMaxTransfer = 1u << 30;
 
@@ -40,17 +29,17 @@ bool HostStream::write(const void* buffer, std::size_t n) {
 
 std::int64_t HostStream::position() {
   std::int64_t at = -1;
-  return seek_to(stream_, 0, STREAM_SEEK_CUR, &at) ? at : -1;
+  return platform::stream_seek(stream_, 0, STREAM_SEEK_CUR, &at) ? at : -1;
 }
 
 bool HostStream::seek(std::int64_t position) {
-  return position >= 0 && seek_to(stream_, position, STREAM_SEEK_SET, nullptr);
+  return position >= 0 && platform::stream_seek(stream_, position, STREAM_SEEK_SET, nullptr);
 }
 
 std::int64_t HostStream::remaining() {
   const std::int64_t here = position();
   std::int64_t end = -1;
-  if (here < 0 || !seek_to(stream_, 0, STREAM_SEEK_END, &end)) return 0;
+  if (here < 0 || !platform::stream_seek(stream_, 0, STREAM_SEEK_END, &end)) return 0;
   seek(here);
   return end > here ? end - here : 0;
 }

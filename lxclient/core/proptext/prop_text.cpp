@@ -4,6 +4,7 @@
 #include <cstring>
 #include <limits>
 
+#include "variants.h"
 #include "platform/ansi_text.h"
 #include "zenprs.h"
 
@@ -15,7 +16,6 @@ constexpr char kCrLf[] = "\r\n";
 // Reads go in small pieces and the position is set back past the CR, so
 // the stream never has to be read beyond the line by much.
 constexpr std::size_t kChunk = 64;
-constexpr VARTYPE kAnsiString = 0x100;  // 8-bit text by address
 
 std::string indentation(const TextState& state) {
   return std::string(state.level > 0 ? static_cast<std::size_t>(state.level) : 0, ' ');
@@ -36,7 +36,7 @@ bool value_text(const VARIANT& value, std::string& text) {
       return true;
     }
     case VT_BSTR: text = platform::bstr_to_ansi(value.bstrVal); return true;
-    case kAnsiString: text = value.pcVal ? value.pcVal : ""; return true;
+    case kAnsiStringVariant: text = value.pcVal ? value.pcVal : ""; return true;
     case VT_BOOL: text = value.boolVal ? "True" : "False"; return true;
     default: return false;
   }
