@@ -188,6 +188,8 @@ typedef struct LXCASTVTBL {
   int32_t(ZENCALL* Reserved10)(LXCAST* self); /* answers 1 */
   void(ZENCALL* GetUpdateRect)(LXCAST* self, LXRECT* rect);
   void(ZENCALL* GetBoundsRect)(LXCAST* self, LXRECT* rect);
+  /* 13, 14: LXPROP_* results. GetProp clears the (initialised) *value and
+   * fills it only when it answers LXPROP_DONE. */
   int32_t(ZENCALL* SetProp)(LXCAST* self, int32_t id, const struct tagVARIANT* value);
   int32_t(ZENCALL* GetProp)(LXCAST* self, int32_t id, struct tagVARIANT* value);
   int32_t(ZENCALL* Reserved15)(LXCAST* self); /* answers 0 */
