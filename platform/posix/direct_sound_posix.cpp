@@ -3,7 +3,7 @@
 namespace platform {
 
 // No sound device natively; tests supply their own object.
-HRESULT create_direct_sound(IDirectSound** object) {
+std::int32_t create_direct_sound(IDirectSound** object) {
   *object = nullptr;
   return DSERR_NODRIVER;
 }

@@ -5,7 +5,7 @@ namespace platform {
 // dsound.dll is loaded on the first use, so a host that never plays sound
 // never maps it. It stays loaded: objects created from it may outlive any
 // one caller.
-HRESULT create_direct_sound(IDirectSound** object) {
+std::int32_t create_direct_sound(IDirectSound** object) {
   *object = nullptr;
   using Create = HRESULT(WINAPI*)(LPCGUID, IDirectSound**, IUnknown*);
   static HMODULE dsound = LoadLibraryA("dsound.dll");

@@ -16,10 +16,10 @@ using zenkrn::sound::SoundOutput;
 
 // The object the next creation hands out, and how often creation ran.
 FakeSound* next_object = nullptr;
-HRESULT next_result = 0;
+std::int32_t next_result = 0;
 int creations = 0;
 
-HRESULT create_fake(IDirectSound** object) {
+std::int32_t create_fake(IDirectSound** object) {
   ++creations;
   *object = next_result < 0 ? nullptr : next_object;
   return next_result;

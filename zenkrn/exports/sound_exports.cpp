@@ -13,7 +13,7 @@ extern "C" {
 int32_t ZENCALL DSInit(void* window, uint32_t level, uint32_t speaker_config, void** object) {
   try {
     IDirectSound* shared = nullptr;
-    HRESULT result = sound().init(static_cast<HWND>(window), level, speaker_config, &shared);
+    const int32_t result = sound().init(window, level, speaker_config, &shared);
     if (object) *object = shared;
     return result;
   } catch (...) {

@@ -12,7 +12,8 @@
 
 #if defined(_WIN32)
 
-#include <mmreg.h>
+#include <windows.h>
+#include <mmsystem.h>  // WAVEFORMATEX, left out by WIN32_LEAN_AND_MEAN
 #include <dsound.h>
 
 #else  // posix stand-in
@@ -89,11 +90,4 @@ struct IDirectSound : IUnknown {
 
 #endif
 
-namespace platform {
-
-// Creates a DirectSound object on the default device (the system's
-// DirectSoundCreate, loaded when first needed). Natively there is no device:
-// DSERR_NODRIVER.
-HRESULT create_direct_sound(IDirectSound** object);
-
-}  // namespace platform
+#include "platform/direct_sound_object.h"

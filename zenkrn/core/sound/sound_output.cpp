@@ -1,26 +1,28 @@
 #include "sound/sound_output.h"
 
 #include "library.h"
+#include "platform/direct_sound.h"
 
 namespace zenkrn::sound {
 
 namespace {
-constexpr DWORD kNormalLevel = 1;  // DSSCL_NORMAL: the primary format is left alone
+constexpr std::uint32_t kNormalLevel = 1;  // DSSCL_NORMAL: the primary format is left alone
 }
 
-HRESULT SoundOutput::init(HWND window, DWORD level, DWORD speaker_config, IDirectSound** object) {
+std::int32_t SoundOutput::init(void* window, std::uint32_t level, std::uint32_t speaker_config,
+                                IDirectSound** object) {
   ++users_;  // counted even when creation fails: every init has its uninit
-  HRESULT result = 0;
+  std::int32_t result = 0;
   if (!object_) {
     debug_out("Creating DirectSound");
     IDirectSound* created = nullptr;
     result = create(&created);
     if (result >= 0 && created) {
       object_ = created;
-      result = object_->SetCooperativeLevel(window, level);
+      result = object_->SetCooperativeLevel(static_cast<HWND>(window), level);
       if (result >= 0) result = object_->SetSpeakerConfig(speaker_config);
       if (level != kNormalLevel) {
-        HRESULT format_result = set_format(2, 22050, 16);
+        std::int32_t format_result = set_format(2, 22050, 16);
         if (result >= 0) result = format_result;
       }
     } else if (result >= 0) {
@@ -31,7 +33,7 @@ HRESULT SoundOutput::init(HWND window, DWORD level, DWORD speaker_config, IDirec
   return result;
 }
 
-HRESULT SoundOutput::set_format(std::uint16_t channels, std::uint32_t samples_per_second,
+std::int32_t SoundOutput::set_format(std::uint16_t channels, std::uint32_t samples_per_second,
                                 std::uint32_t bits_per_sample) {
   PrimaryFormat wanted{channels, samples_per_second, bits_per_sample};
   if (wanted == format_) return 0;
@@ -41,7 +43,7 @@ HRESULT SoundOutput::set_format(std::uint16_t channels, std::uint32_t samples_pe
   description.dwSize = sizeof(description);
   description.dwFlags = DSBCAPS_PRIMARYBUFFER;
   IDirectSoundBuffer* primary = nullptr;
-  HRESULT result =
+  std::int32_t result =
       object_->CreateSoundBuffer(reinterpret_cast<const DSBUFFERDESC*>(&description), &primary, nullptr);
   if (result < 0 || !primary) return result < 0 ? result : kNoObject;
 

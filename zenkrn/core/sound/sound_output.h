@@ -5,12 +5,12 @@
 #pragma once
 #include <cstdint>
 
-#include "platform/direct_sound.h"
+#include "platform/direct_sound_object.h"
 
 namespace zenkrn::sound {
 
 // What DirectSound answers for a call on an object that does not exist.
-constexpr HRESULT kNoObject = static_cast<HRESULT>(0x887800AA);
+constexpr std::int32_t kNoObject = static_cast<std::int32_t>(0x887800AA);
 
 struct PrimaryFormat {
   std::uint16_t channels = 0;
@@ -26,9 +26,9 @@ class SoundOutput {
  public:
   // Counts a user; creates the object on the first use. Stores the shared
   // object (or none) in *object. 0, or the first failure of this call.
-  HRESULT init(HWND window, DWORD level, DWORD speaker_config, IDirectSound** object);
+  std::int32_t init(void* window, std::uint32_t level, std::uint32_t speaker_config, IDirectSound** object);
   // Sets the primary buffer's format; 0 when done or already so.
-  HRESULT set_format(std::uint16_t channels, std::uint32_t samples_per_second, std::uint32_t bits_per_sample);
+  std::int32_t set_format(std::uint16_t channels, std::uint32_t samples_per_second, std::uint32_t bits_per_sample);
   // Drops a user; the last one releases the object.
   void uninit();
   // Releases the object now (the last user, or the library's unload).
@@ -39,7 +39,7 @@ class SoundOutput {
   const PrimaryFormat& format() const { return format_; }
 
   // How the object is made (replaceable for tests).
-  HRESULT (*create)(IDirectSound** object) = platform::create_direct_sound;
+  std::int32_t (*create)(IDirectSound** object) = platform::create_direct_sound;
 
  private:
   int users_ = 0;
