@@ -1,0 +1,122 @@
+// Catalogued routines that nothing implements yet: scripts that call them
+// compile, and the run ends with 1004 "No such function". Implementing one
+// means moving its row into its family's list with the implementation
+// added (routine_table.h).
+#include "routines/routine_table.h"
+
+namespace zenprs {
+namespace {
+
+using namespace rows;
+
+constexpr Routine kRows[] = {
+    own(116, "createfile", "(Filename : String) : Integer", "s", I, "CreateFile-function"),
+    own(117, "writefile", "(FileHandle : Integer, Value : Integer/Real/String) : Integer", "i,ircs", I,
+        "WriteFile-function"),
+    own(118, "closefile", "(FileHandle : Integer) : Integer", "i", I, "CloseFile-function"),
+    own(119, "fileexists", "(Filename : String) : Integer", "s", I, "FileExists-function"),
+    own(120, "openfile", "(Filename : String) : Integer", "s", I, "OpenFile-function"),
+    own(121, "readfile", "(FileHandle : Integer, var Value : Integer/Real/String) : Integer", "i,&*", I,
+        "ReadFile-function"),
+    own(123, "eof", "(FileHandle : Integer) : Integer", "i", I, "EOF-function"),
+    own(152, "getdir", "() : String", "", S, "GetDir-statement"),
+    own(153, "getmoviedir", "() : String", "", S, "GetMovieDir-statement"),
+    own(154, "getbasedir", "() : String", "", S, "GetBaseDir-statement"),
+    own(155, "getexedir", "() : String", "", S, "GetExeDir-statement"),
+    own(161, "readinifile", "(Filename : String; Section : String; Key : String) : String", "s,s,s", S,
+        "ReadINIFile-function"),
+    own(162, "winexec", "(Filename : String; CommandLine : String) : Integer", "s,s", I, "WinExec-function"),
+    own(163, "findwindow", "(ClassName : String; WindowName : String) : Integer", "s,s", I,
+        "FindWindow-function"),
+    own(164, "shellexecute",
+        "(Operation : String; File : String; Parameters : String; Directory : String; ShowCmd : Integer) : "
+        "Integer",
+        "s,s,s,s,i", I, "ShellExecute-function"),
+    own(165, "getstagewindowx", "() : Integer", "", I, "GetStageWindowX-function"),
+    own(166, "getstagewindowy", "() : Integer", "", I, "GetStageWindowY-function"),
+    own(167, "getstagewindoww", "() : Integer", "", I, "GetStageWindowW-function"),
+    own(168, "getstagewindowh", "() : Integer", "", I, "GetStageWindowH-function"),
+    own(169, "writeinifile", "(Filename : String; Section : String; Key : String; Value : String) : integer",
+        "s,s,s,s", I, "WriteINIFile-function"),
+    own(170, "filesize", "(Filename : String) : Integer", "s", I, "FileSize-function"),
+    own(172, "getkeystate", "(Key : Integer) : Integer", "i", I, "GetKeyState-statement")
+        .with_paren_label("GetKeyState-function")
+        .checking_close(),
+    own(174, "getshiftstate", "() : Integer", "", I, "GetShiftState-function"),
+    own(178, "getstagehwnd", "() : Integer", "", I, "GetStagehWnd-statement"),
+    own(180, "getparent", "(hWnd : Integer) : Integer", "i", I, "GetParent-function"),
+    own(181, "fileexistsinbase", "(Basefile : String; Filename : String) : Integer", "s,s", I,
+        "FileExistsInBase-function"),
+    own(182, "getbasename", "() : String", "", S, "GetBaseName-statement"),
+    own(183, "lineinput", "(FileHandle : Integer, var Value : String) : Integer", "i,&s", I,
+        "LineInput-function"),
+    own(184, "createoleobject", "(ClassName : String) : OLEObject", "s", L, "CreateOLEObject-function"),
+    own(186, "getresourcestring", "(ResourceName : String) : String", "s", S, "GetResourceString-function"),
+    own(189, "sendwinmessage", "(hWnd : Integer; Msg : Integer; wParam : Integer; lParam : Integer) : Integer",
+        "i,i,i,i", I, "SendWinMessage-function"),
+    own(190, "sendmousemessage",
+        "(hWnd : Integer; Msg : Integer; Xpos : Integer; Ypos : Integer; Keys : Integer) : Integer",
+        "i,i,i,i,i", I, "SendMouseMessage-function"),
+    own(191, "postwinmessage", "(hWnd : Integer; Msg : Integer; wParam : Integer; lParam : Integer) : Integer",
+        "i,i,i,i", I, "PostWinMessage-function"),
+    own(192, "postmousemessage",
+        "(hWnd : Integer; Msg : Integer; Xpos : Integer; Ypos : Integer; Keys : Integer) : Integer",
+        "i,i,i,i,i", I, "PostMouseMessage-function"),
+    own(196, "getactiveoleobject", "(ClassName : String) : OLEObject", "s", L, "GetActiveOLEObject-function"),
+    own(198, "getclassname", "(Handle : Integer) : String", "i", S, "GetClassName-function"),
+    own(199, "getforegroundwindow", "() : Integer", "", I, "GetForegroundWindow-statement"),
+    own(200, "sendothermessage",
+        "(hWnd : Integer; Msg : Integer; wParam : Integer; lParam : Integer) : Integer", "i,i,i,i", I,
+        "SendOtherMessage-function"),
+    common(206, "getdrives", "() : String", "", S),
+    common(207, "getdrivetype", "(Drive : String/Char) : Integer", "s", I),
+    common(212, "getwindowlong", "(hWnd : Integer; nIndex : Integer) : Integer", "i,i", I),
+    common(216, "messagepending", "(MsgFilterMin : Integer; MsgFilterMax : Integer) : Integer", "i,i", I),
+    common(217, "getinifile", "() : String", "", S),
+    common(218, "getvolumeserialnumber", "(Drive : String/Char) : String", "s", S),
+    common(219, "getpointx", "() : Integer", "", I),
+    common(220, "getpointy", "() : Integer", "", I),
+    common(221, "runapp",
+           "(File : String; Parameters : String; Caption : String; ShowCmd : Integer; Wait_ms : Integer) : "
+           "Integer",
+           "s,s,s,i,i", I),
+    common(222, "getstagex", "() : Integer", "", I),
+    common(223, "getstagey", "() : Integer", "", I),
+    common(224, "getstagew", "() : Integer", "", I),
+    common(225, "getstageh", "() : Integer", "", I),
+    common(226, "getcolors", "() : Integer", "", I),
+    common(229, "addfile", "(Base : String; File : String) : Integer", "s,s", I),
+    common(230, "deletefile", "(Base : String; File : String) : Integer", "s,s", I),
+    common(231, "getbaseindex", "(Base : String) : String", "s", S),
+    common(232, "extractfile", "(Base : String; File : String; Destination : String) : Integer", "s,s,s", I),
+    common(233, "getfullmoviename", "() : String", "", S),
+    common(234, "findfiles", "(Path : String) : String", "s", S),
+    common(235, "getsystempath", "(SystemPath : Integer) : String", "i", S),
+    common(236, "wincopyfile", "(sSrcFile : String; sDstFile : String; iFailIfExist: Integer;) : integer",
+           "s,s,i", I),
+    common(1007, "chdir", "(Dir : String)", "s"),
+    common(1008, "bringwindowtotop", "(hWnd : Integer)", "i"),
+    common(1009, "movestagewindow", "(x : Integer; y : Integer; Width : Integer; Height : Integer)", "i,i,i,i"),
+    common(1012, "showstagewindow", "(State : Integer)", "i"),
+    common(1013, "movestage", "(Width : Integer; Height : Integer)", "i,i"),
+    common(1021, "setactivewindow", "(hWnd : Integer)", "i"),
+    common(1026, "setforegroundwindow", "(hWnd : Integer)", "i"),
+    common(1027, "stopsound", "()", ""),
+    common(1028, "stayontop", "()", ""),
+    common(1029, "setwindowlong", "(hWnd : Integer; nIndex : Integer; dwNewLong : Integer)", "i,i,i"),
+    common(1030, "rereadinifile", "(INIFile : String)", "s"),
+    common(1031, "stayontopnofocus", "()", ""),
+    common(1032, "usevideoram", "(True/False : Integer)", "i"),
+    common(1033, "setcursorpos", "(x : Integer; y : Integer)", "i,i"),
+    common(1034, "clearstayontop", "()", ""),
+    common(1035, "focusstage", "()", ""),
+    common(1038, "createdir", "(NewDir : String)", "s"),
+    common(1038, "mkdir", "(NewDir : String)", "s"),
+    common(1039, "asltodir", "(directorypath : String; assetlistfile : String; emptydir : integer)", "s,s,i"),
+};
+
+}  // namespace
+
+RoutineList unimplemented_routine_rows() { return list_of(kRows); }
+
+}  // namespace zenprs
