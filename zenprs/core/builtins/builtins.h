@@ -17,6 +17,7 @@
 #include <string>
 #include <string_view>
 
+#include "builtins/script_files.h"
 #include "interp/value.h"
 #include "routines/routine_table.h"
 
@@ -76,6 +77,8 @@ struct BuiltinContext {
   // channel (tools and tests); null: the channel.
   void (*debug)(std::string_view text) = nullptr;
   ScriptRandom random;
+  // Files opened by createfile and openfile and not yet closed.
+  ScriptFiles files;
 };
 
 // The evaluated arguments of one call.
