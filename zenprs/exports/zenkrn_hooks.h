@@ -24,8 +24,9 @@ inline std::int32_t read_item(const char* base, const char* name, std::size_t li
   TBaseFileInfo info{};
   const std::int32_t opened = OpenBase_PASStream(base, name, &stream, &info);
   if (opened != 1 || !stream) return opened == 1 ? 10 : opened;
+  // The stream is the item's base, standing at the item's bytes.
   std::int32_t result = 1;
-  const std::int32_t size = stream->vtbl->Size(stream);
+  const std::int32_t size = info.size;
   if (size < 0 || static_cast<std::size_t>(size) > limit) {
     result = 10;
   } else {
