@@ -13,6 +13,10 @@ using basetest::read_file;
 using basetest::TempDir;
 using basetest::write_file;
 
+void ZENREGCALL collect_name(void* user, const char* name, int32_t) {
+  static_cast<std::vector<std::string>*>(user)->push_back(name);
+}
+
 class ScriptBases : public EngineTest {
  protected:
   ScriptBases() { ReadINIFile(nullptr); }
@@ -54,9 +58,7 @@ TEST_F(ScriptBases, BaseResultCodesReachTheScriptUnchanged) {
 TEST_F(ScriptBases, IndexComesOutInTheReverseOfTheKernelsOrder) {
   const std::string base = make_base("book.zb", {{"a.txt", "1"}, {"b.txt", "22"}, {"c.txt", "333"}});
   std::vector<std::string> order;
-  EnumIndex(base.c_str(), nullptr,
-            [](void* user, const char* name, int32_t) { static_cast<std::vector<std::string>*>(user)->push_back(name); },
-            &order);
+  EnumIndex(base.c_str(), nullptr, &collect_name, &order);
   ASSERT_EQ(order.size(), 3u);
   std::string expected;
   for (auto it = order.rbegin(); it != order.rend(); ++it) expected += *it + "\r\n";

@@ -53,7 +53,9 @@ TEST_P(FileScripts, RunAsTheScriptSays) {
   const FileCase& c = GetParam();
   if (c.before.data()) write_file(dir.file("x.txt"), std::string(c.before));
   EXPECT_EQ(printed_by(c.body, c.vars), c.printed) << c.what;
-  if (c.after.data()) EXPECT_EQ(read_file(dir.file("x.txt")), c.after) << c.what;
+  if (c.after.data()) {
+    EXPECT_EQ(read_file(dir.file("x.txt")), c.after) << c.what;
+  }
 }
 
 const FileCase kFileCases[] = {
