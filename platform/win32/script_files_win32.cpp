@@ -115,7 +115,7 @@ std::vector<std::string> find_entries(const char* pattern) {
 
 int remove_plain_files(const char* dir) {
   if (!dir) return 0;
-  std::string base(dir);
+  std::string base(*dir ? dir : ".");  // an empty name is the current folder, not the root
   WIN32_FIND_DATAA fd;
   HANDLE h = FindFirstFileA((base + "\\*.*").c_str(), &fd);
   if (h == INVALID_HANDLE_VALUE) return 0;

@@ -4,6 +4,7 @@
 
 #include "../zenkrn/base_test_util.h"
 #include "engine_fixture.h"
+#include "platform/script_files.h"
 #include "zenkrn.h"
 
 namespace zenprs::testing {
@@ -153,6 +154,24 @@ TEST_F(ScriptBases, INIFileRoutinesReachTheKernelsConfiguration) {
                        "); debugprint(getinifile())"),
             "|" + dir.file("book.ini"));
   EXPECT_STREQ(GetBaseName(1), dir.file("book.zb").c_str());
+}
+
+}  // namespace
+}  // namespace zenprs::testing
+
+namespace zenprs::testing {
+namespace {
+
+TEST_F(ScriptBases, AnEmptyFolderNameMeansTheCurrentFolder) {
+  host.locations.base_file = make_base("book.zb", {{"list.txt", "a.txt"}, {"a.txt", "alpha"}});
+  TempDir work;
+  write_file(work.file("keep.txt"), "kept");
+  const std::string here = platform::current_folder();
+  ASSERT_EQ(platform::change_folder(work.file("").c_str()), 0u);
+  printed_by("asltodir(\"\", \"list.txt\", 0)");
+  platform::change_folder(here.c_str());
+  EXPECT_EQ(read_file(work.file("a.txt")), "alpha");
+  EXPECT_EQ(read_file(work.file("keep.txt")), "kept");
 }
 
 }  // namespace

@@ -143,7 +143,9 @@ void asltodir(TInterpret& in, Args a, std::size_t n, TValue&) {
     }
     std::string bytes;
     if (!movie_item(in, base, name, bytes)) return;
-    if (!write_whole(dir + "\\" + name, bytes)) debug_out("asltodir: cannot write " + name);
+    // An empty folder name means the current folder (not the root).
+    const std::string path = dir.empty() ? name : dir + "\\" + name;
+    if (!write_whole(path, bytes)) debug_out("asltodir: cannot write " + name);
   });
 }
 
