@@ -6,6 +6,7 @@
 #include "base/state.h"
 
 #include "blend/blend_surface.h"
+#include "display/display_state.h"
 #include "timer/timer_kernel.h"
 
 namespace zenkrn {
@@ -14,6 +15,7 @@ struct Library {
   // Each subsystem adds its state here as it arrives.
   base::BaseState bases;  // archive bases and the book configuration
   blend::BlendState blend;
+  display::DisplayState display;
   timer::TimerKernel timer;
 };
 
