@@ -11,6 +11,7 @@ struct DisplayState {
   bool force_video = false;      // ... and must be allowed while this is on
   bool full_screen_blt = true;   // presentation copies the whole back surface
   Kit* kit = nullptr;            // owned by the load glue; null: built-in loader only
+  bool kit_searched = false;     // the kit is looked for once, on the first load
 
   bool video_allowed() const { return allow_video || force_video; }
   void allow(bool on) { allow_video = on; }

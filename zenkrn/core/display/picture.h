@@ -1,6 +1,5 @@
-// A decoded picture in memory, 32 bits per pixel (bytes blue, green, red,
-// unused), top row first. The built-in loader cuts and scales these itself;
-// the imaging kit does the same work on its own bitmaps.
+// Cutting and scaling decoded pictures: the built-in loader does itself
+// what the imaging kit does on its own bitmaps.
 #pragma once
 
 #include <cstddef>
@@ -8,16 +7,11 @@
 #include <vector>
 
 #include "display/load_plan.h"
+#include "platform/picture.h"
 
 namespace zenkrn::display {
 
-struct Picture {
-  int32_t width = 0;
-  int32_t height = 0;
-  std::vector<uint32_t> pixels;  // width * height, row after row
-
-  uint32_t at(int32_t x, int32_t y) const { return pixels[std::size_t(y) * std::size_t(width) + std::size_t(x)]; }
-};
+using Picture = platform::Picture;
 
 // The part (x, y, width, height), which must lie inside the picture.
 Picture cut_out(const Picture& picture, int32_t x, int32_t y, int32_t width, int32_t height);
