@@ -113,6 +113,9 @@ TEST(DisplayEntries, SharedByKeyAndBaseIgnoringCaseNewestFirst) {
   EXPECT_EQ(head, nullptr);
 }
 
+// On Windows the exports run inside zenkrn.dll, whose library state this
+// program cannot see; the switches are checked on the native build.
+#if !defined(_WIN32)
 TEST(DisplaySwitches, ForcingKeepsVideoSurfacesAllowed) {
   auto& state = zenkrn::library().display;
   const auto saved = state;
@@ -127,6 +130,7 @@ TEST(DisplaySwitches, ForcingKeepsVideoSurfacesAllowed) {
   EXPECT_FALSE(state.full_screen_blt);
   state = saved;
 }
+#endif
 
 TEST(DisplayRecord, PrimaryInfoAndStageOffset) {
   TZenDDraw display{};
