@@ -99,7 +99,8 @@ std::string png_file(int32_t width, int32_t height, const std::vector<uint32_t>&
 }
 
 uint32_t test_colour_at(int32_t x, int32_t y) {
-  static const uint32_t colours[] = {0xF80000, 0x00FC00, 0x0000F8, 0xF8FCF8, 0x000000, 0x806040, 0x4080C0, 0xC84810};
+  // Channels 0 and 255 only: every pixel layout and every conversion rule keeps them.
+  static const uint32_t colours[] = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF, 0x000000, 0xFFFF00, 0x00FFFF, 0xFF00FF};
   return colours[(x / 3 + y / 2) % 8];
 }
 

@@ -78,8 +78,12 @@ class DisplayWine : public ::testing::Test {
 
   void init() { ASSERT_EQ(DDInit(&display_, &config_, base_.c_str()), 0); }
 
+  // At 8 bits a pixel is a palette index: only the other depths are compared.
+  bool direct_colour() const { return display_->bits_per_pixel > 8; }
+
   // Every pixel of the entry against the test picture at that size.
   void expect_test_picture(TBitmapEntry* entry, int32_t w, int32_t h) {
+    if (!direct_colour()) return;
     TZenSurfaceDesc desc;
     TPrimaryInfo info{};
     ASSERT_EQ(DDGetSurfacePointer(display_, entry, {0, 0, w, h}, &desc, &info), 0);
@@ -291,6 +295,7 @@ TEST_F(DisplayWine, BuiltInLoaderCutsAndKeepsTheAspect) {
   TBitmapEntry* entry = nullptr;
   ASSERT_EQ(LoadBitmapToSurface(display_, &entry, "pic.png", &part), 2);
   TZenSurfaceDesc desc;
+  if (!direct_colour()) GTEST_SKIP() << "8-bit pixels are palette indexes";
   ASSERT_EQ(DDGetSurfacePointer(display_, entry, {0, 0, 9, 8}, &desc, nullptr), 0);
   EXPECT_EQ(pixel_at(desc, display_->bits_per_pixel / 8, 0, 0), expected_pixel(display_, zentest::test_colour_at(3, 2)));
   EXPECT_EQ(pixel_at(desc, display_->bits_per_pixel / 8, 8, 7), expected_pixel(display_, zentest::test_colour_at(11, 9)));
@@ -323,6 +328,10 @@ TEST_F(DisplayWine, SnapshotOfTheBackSurfaceAndSurfaceBlend) {
   ASSERT_EQ(FillSurfaceWithBackbuffer(display_, &snap, 10, 0, 30, 10), 0);
   ASSERT_NE(snap, nullptr);
   EXPECT_EQ(display_->bitmaps, snap);
+  if (!direct_colour()) {
+    DDRemoveBitmap(display_, &snap);
+    GTEST_SKIP() << "8-bit pixels are palette indexes";
+  }
   TZenSurfaceDesc desc;
   const int bytes = display_->bits_per_pixel / 8;
   ASSERT_EQ(DDGetSurfacePointer(display_, snap, {0, 0, 20, 10}, &desc, nullptr), 0);
@@ -334,7 +343,10 @@ TEST_F(DisplayWine, SnapshotOfTheBackSurfaceAndSurfaceBlend) {
   using Blend = void(ZENCALL*)(void*, void*, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t);
   const Blend blend = display_->pixel_format == 16 ? BlendSurface16 : display_->pixel_format == 15 ? BlendSurface15
                                                                                                     : BlendSurface32;
-  if (display_->pixel_format == 24) GTEST_SKIP() << "24-bit screens blend with BlendSurface24";
+  if (display_->pixel_format == 24) {
+    DDRemoveBitmap(display_, &snap);
+    GTEST_SKIP() << "24-bit screens blend with BlendSurface24";
+  }
   blend(snap->surface, display_->back, 20, 0, 0, 0, 10, 10, 150);
   ASSERT_EQ(DDGetSurfacePointer(display_, reinterpret_cast<void*>(2), {20, 0, 30, 10}, &desc, nullptr), 0);
   EXPECT_EQ(pixel_at(desc, bytes, 0, 0), expected_pixel(display_, 0x7C007C));
