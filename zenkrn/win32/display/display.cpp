@@ -248,19 +248,7 @@ int32_t resize_display(TZenDDraw*& d, const TDisplayConfig& config, const char* 
 }  // namespace zenkrn::display
 
 namespace d = zenkrn::display;
-
-namespace {
-
-template <class F>
-int32_t guarded(F f) {
-  try {
-    return f();
-  } catch (...) {
-    return d::kMissing;
-  }
-}
-
-}  // namespace
+using d::guarded;
 
 extern "C" {
 

@@ -163,19 +163,7 @@ void reload_lost_surfaces(TZenDDraw* display) {
 }  // namespace zenkrn::display
 
 namespace d = zenkrn::display;
-
-namespace {
-
-template <class F>
-int32_t guarded(F f) {
-  try {
-    return f();
-  } catch (...) {
-    return d::kMissing;
-  }
-}
-
-}  // namespace
+using d::guarded;
 
 extern "C" {
 

@@ -15,11 +15,16 @@ namespace zenkrn::display {
 constexpr int32_t kMissing = 10;       // display, surface or entry missing; or a failure inside
 constexpr int32_t kNoDirectDraw = 12;  // the display has no DirectDraw object
 
-template <class T>
-void release(T*& p) {
-  if (p) p->Release();
-  p = nullptr;
+// Runs an export's body; whatever it throws becomes kMissing.
+template <class F>
+int32_t guarded(F f) {
+  try {
+    return f();
+  } catch (...) {
+    return kMissing;
+  }
 }
+
 // A record field that holds an interface.
 template <class T>
 void release_field(void*& field) {
