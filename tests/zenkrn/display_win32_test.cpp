@@ -355,3 +355,27 @@ TEST_F(DisplayWine, SnapshotOfTheBackSurfaceAndSurfaceBlend) {
 }
 
 }  // namespace
+
+namespace {
+
+// Full screen asks the X server for a screen mode: where that works the back
+// surface starts white; where it does not, the display is gone and the
+// failure is returned.
+TEST_F(DisplayWine, FullScreenStartsWhiteOrLeavesNothing) {
+  config_.mode = 1;
+  config_.bits_per_pixel = screen_depth();
+  const int32_t result = DDInit(&display_, &config_, base_.c_str());
+  RecordProperty("full_screen_result", result);
+  if (result != 0) {
+    EXPECT_EQ(display_, nullptr);
+    return;
+  }
+  ASSERT_NE(display_->back, nullptr);
+  if (!direct_colour()) return;
+  TZenSurfaceDesc desc;
+  ASSERT_EQ(DDGetSurfacePointer(display_, reinterpret_cast<void*>(2), {0, 0, 4, 4}, &desc, nullptr), 0);
+  EXPECT_EQ(pixel_at(desc, display_->bits_per_pixel / 8, 3, 3), expected_pixel(display_, 0xFFFFFF));
+  DDReleaseSurfacePointer(display_, reinterpret_cast<void*>(2), desc);
+}
+
+}  // namespace
