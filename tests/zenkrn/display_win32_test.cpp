@@ -175,6 +175,13 @@ TEST_F(DisplayWine, TwoBackBuffersMakeNoSurfaces) {
   EXPECT_EQ(display_->back, nullptr);
   void* dc = nullptr;
   EXPECT_EQ(DDGetDCBack(display_, &dc, 0), 10);
+
+  // One back buffer later: the whole windowed display appears.
+  config_.back_buffers = 1;
+  ASSERT_EQ(DDResize(&display_, &config_, base_.c_str()), 0);
+  EXPECT_NE(display_->primary, nullptr);
+  EXPECT_NE(display_->back, nullptr);
+  EXPECT_EQ(display_->bits_per_pixel, screen_depth());
 }
 
 TEST_F(DisplayWine, ClipListIsClampedToTheBackSurface) {

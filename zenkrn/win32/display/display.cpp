@@ -227,6 +227,14 @@ int32_t resize_display(TZenDDraw*& d, const TDisplayConfig& config, const char* 
   d->config = config;
   set_name(d, name);
   if (config.back_buffers != 1) return DD_OK;
+  if (config.mode != 1 && !d->primary && !d->copy) {
+    // Made with another back-buffer count: nothing but the DirectDraw object
+    // exists yet, so this is the whole windowed set-up.
+    HRESULT hr = make_windowed(d);
+    if (SUCCEEDED(hr)) hr = read_format(d);
+    if (FAILED(hr)) destroy_display(d);
+    return hr;
+  }
   if (config.mode != 1) {
     HRESULT hr = make_windowed_back(d);
     if (SUCCEEDED(hr) && d->bits_per_pixel == 8 && d->palette) surface2(d->back)->SetPalette(palette(d->palette));

@@ -282,7 +282,7 @@ int32_t ZENCALL FillSurfaceWithBackbuffer(TZenDDraw* display, TBitmapEntry** ent
     RECT from{left, top, right, bottom};
     hr = s->BltFast(0, 0, reinterpret_cast<IDirectDrawSurface2*>(display->back), &from, DDBLTFAST_WAIT);
     if (SUCCEEDED(hr)) hr = d::add_surface(display, s, nullptr, entry, true);
-    if (FAILED(hr) || hr != 0) s->Release();
+    if (hr != 0) s->Release();
     return static_cast<int32_t>(hr);
   });
 }
