@@ -8,6 +8,7 @@
 #include "blend/blend_surface.h"
 #include "link/interpreter_link.h"
 #include "sound/sound_output.h"
+#include "display/display_state.h"
 #include "timer/timer_kernel.h"
 
 namespace zenkrn {
@@ -16,6 +17,7 @@ struct Library {
   // Each subsystem adds its state here as it arrives.
   base::BaseState bases;  // archive bases and the book configuration
   blend::BlendState blend;
+  display::DisplayState display;
   timer::TimerKernel timer;
   link::InterpreterLink interpreter;  // the interpreter library script runs are passed to
   sound::SoundOutput sound;           // the shared DirectSound object
