@@ -6,9 +6,9 @@
 #include "base/state.h"
 
 #include "blend/blend_surface.h"
+#include "display/display_state.h"
 #include "link/interpreter_link.h"
 #include "sound/sound_output.h"
-#include "display/display_state.h"
 #include "timer/timer_kernel.h"
 
 namespace zenkrn {
