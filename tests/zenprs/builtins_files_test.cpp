@@ -82,7 +82,7 @@ const FileCase kFileCases[] = {
      "readfile(h, n); debugprint(n); debugprint(eof(h)); debugprint(readfile(h, n)); closefile(h)",
      "258|2.5|4294967295|1|1", "\x02\x01\0\0\0\0\0\0\0\0\x04\x40\xff\xff\xff\xff"sv},
     {"handles the script does not hold are refused", "abc", "var h : integer;\nvar s : string;\n",
-     "debugprint(closefile(12345)); s := \"x\"; debugprint(readfile(4, s)); debugprint(writefile(3, \"x\"));"
+     "debugprint(closefile(12345)); s := \"x\"; debugprint(readfile(123457, s)); debugprint(writefile(123458, \"x\"));"
      "debugprint(eof(99)); h := openfile(P(x.txt)); debugprint(closefile(h)); debugprint(closefile(h));"
      "debugprint(readfile(h, s)); debugprint(lineinput(h, s))",
      "0|0|0|1|1|0|0|0", {}},
