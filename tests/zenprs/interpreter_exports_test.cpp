@@ -154,6 +154,64 @@ TEST_F(InterpreterExports, CompileOnDemandInViewerMode) {
   EXPECT_TRUE(lib.engine.viewer_mode);  // set again after a failed compile
   platform::posix::set_dialog_responder(saved);
 }
+
+// A host callback of a running compile that runs a script still to be
+// compiled: the run fails with the busy message instead of compiling, and
+// the outer compile is unharmed.
+struct RunDuringCompile {
+  CodeObject* uncompiled = nullptr;
+  std::int32_t result = 0;
+  std::int32_t result_code = -1;
+  std::string message;
+};
+RunDuringCompile* during = nullptr;
+
+void HOSTCALL compile_callback_that_runs(std::int32_t movie, std::int32_t score, std::int32_t message,
+                                         void* record) {
+  if (during && during->uncompiled) {
+    TInterpretRequest r{reinterpret_cast<TCodeObject*>(during->uncompiled), 0, movie, score, -1};
+    during->result = Interpret(&r);
+    during->result_code = r.ResultCode;
+    const char* m = GetLastErrorMessage();
+    during->message = m ? m : "";
+    during->uncompiled = nullptr;
+  }
+  zenhost::HostDouble::compile_callback(movie, score, message, record);
+}
+
+TEST_F(InterpreterExports, CompileOnDemandDuringACompileFailsTheRun) {
+  std::vector<std::string> boxes;
+  auto saved = platform::posix::set_dialog_responder([&](const platform::posix::DialogRequest& r) {
+    boxes.push_back(r.message);
+    return 1;
+  });
+  ForViewer();
+  ParseOnDemand(1);
+  EngineCode inner(create_code(0, crlf("begin Cast1.Visible := 4 end.")));
+  RunDuringCompile d;
+  d.uncompiled = inner.get();
+  during = &d;
+  TCodeObject* outer = nullptr;
+  const char* error = nullptr;
+  const std::int32_t r =
+      Parse(0, crlf("var i : integer;\nbegin Cast1.Visible := 3; i := 2 end.").c_str(), &error, &outer, 1,
+            kMovie, kScore, reinterpret_cast<TCompileCallBack>(&compile_callback_that_runs), 0);
+  during = nullptr;
+  EngineCode outer_code(reinterpret_cast<CodeObject*>(outer));
+  EXPECT_EQ(r, -1) << (error ? error : "");
+  EXPECT_EQ(outer_code->Compiled, 255);
+  EXPECT_EQ(d.result, 100);
+  EXPECT_EQ(d.result_code, 0);
+  EXPECT_EQ(d.message, "A compile is already running; compiles can not be nested.");
+  EXPECT_EQ(inner->Compiled, 0);
+  EXPECT_TRUE(boxes.empty());
+
+  // Outside a compile the same script compiles at its run.
+  int32_t rc = 0;
+  EXPECT_EQ(interpret(inner.get(), rc), 1);
+  EXPECT_EQ(host.value_text(kCast1, 11), "4");
+  platform::posix::set_dialog_responder(saved);
+}
 #endif
 
 }  // namespace
