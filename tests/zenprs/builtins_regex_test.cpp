@@ -23,6 +23,22 @@ struct MatchCase {
   std::size_t length;
 };
 
+template <std::size_t N>
+void expect_matches(const MatchCase (&cases)[N]) {
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.pattern) + " in " + c.text);
+    Regex r(c.pattern);
+    RegexBudget budget;
+    RegexMatch m;
+    bool found = r.search(c.text, c.from, m, budget);
+    ASSERT_EQ(found, c.start >= 0);
+    if (found) {
+      EXPECT_EQ(static_cast<long>(m.start), c.start);
+      EXPECT_EQ(m.length, c.length);
+    }
+  }
+}
+
 }  // namespace
 
 TEST(BuiltinRegex, Matches) {
@@ -73,18 +89,7 @@ TEST(BuiltinRegex, Matches) {
       {"x*", "abc", 1, 1, 0},
       {"b", "abcb", 2, 3, 1},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.pattern) + " in " + c.text);
-    Regex r(c.pattern);
-    RegexBudget budget;
-    RegexMatch m;
-    bool found = r.search(c.text, c.from, m, budget);
-    ASSERT_EQ(found, c.start >= 0);
-    if (found) {
-      EXPECT_EQ(static_cast<long>(m.start), c.start);
-      EXPECT_EQ(m.length, c.length);
-    }
-  }
+  expect_matches(cases);
 }
 
 TEST(BuiltinRegex, RefusedExpressions) {
@@ -119,18 +124,7 @@ TEST(BuiltinRegex, BackReferences) {
       {"([ab])\\1+$", "xabbb", 0, 2, 3},
       {"(\xE9)\\1", "a\xE9\xE9", 0, 1, 2},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.pattern) + " in " + c.text);
-    Regex r(c.pattern);
-    RegexBudget budget;
-    RegexMatch m;
-    bool found = r.search(c.text, c.from, m, budget);
-    ASSERT_EQ(found, c.start >= 0);
-    if (found) {
-      EXPECT_EQ(static_cast<long>(m.start), c.start);
-      EXPECT_EQ(m.length, c.length);
-    }
-  }
+  expect_matches(cases);
   RegexBudget budget;
   EXPECT_EQ(Regex("(\\w)\\1").replace_all("aabcdd", "_", budget), "_bc_");
 }
