@@ -184,19 +184,25 @@ class NestingDepth : public EngineTest, public ::testing::WithParamInterface<Sha
   }
 };
 
+// Close to the limit (which must allow a thousand levels), so that the
+// run of what compiles is checked too.
+constexpr int kDeep = Parser::kMaxNesting - 10;
+static_assert(kDeep >= 1000, "generated scripts nest a thousand levels deep");
+
 TEST_P(NestingDepth, AThousandLevelsCompileAndRunOnAOneMegabyteStack) {
   const Shape& shape = GetParam();
   Measured shallow = measure(shape.make(100));
-  Measured deep = measure(shape.make(1000));
+  Measured deep = measure(shape.make(kDeep));
   ASSERT_TRUE(shallow.compiled) << shallow.message;
   ASSERT_TRUE(deep.compiled) << shape.name << ": " << deep.message;
   EXPECT_EQ(deep.run_result, 1);
   ASSERT_GT(deep.compile_stack, 0u) << "the host was asked at the deepest level";
   ASSERT_GT(deep.run_stack, 0u);
-  const double compile_per_level = static_cast<double>(deep.compile_stack - shallow.compile_stack) / 900;
-  const double run_per_level = static_cast<double>(deep.run_stack - shallow.run_stack) / 900;
-  std::printf("%s: compile %.0f bytes/level (%zu at 1000), run %.0f bytes/level (%zu at 1000)\n", shape.name,
-              compile_per_level, deep.compile_stack, run_per_level, deep.run_stack);
+  const double levels = kDeep - 100;
+  const double compile_per_level = static_cast<double>(deep.compile_stack - shallow.compile_stack) / levels;
+  const double run_per_level = static_cast<double>(deep.run_stack - shallow.run_stack) / levels;
+  std::printf("%s: compile %.0f bytes/level (%zu at %d), run %.0f bytes/level (%zu)\n", shape.name,
+              compile_per_level, deep.compile_stack, kDeep, run_per_level, deep.run_stack);
   RecordProperty("compile_bytes_per_level", static_cast<int>(compile_per_level));
   RecordProperty("run_bytes_per_level", static_cast<int>(run_per_level));
   // What the limit allows must still fit: the deepest nesting a compile
