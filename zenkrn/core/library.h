@@ -6,6 +6,8 @@
 #include "base/state.h"
 
 #include "blend/blend_surface.h"
+#include "link/interpreter_link.h"
+#include "sound/sound_output.h"
 #include "timer/timer_kernel.h"
 
 namespace zenkrn {
@@ -15,6 +17,8 @@ struct Library {
   base::BaseState bases;  // archive bases and the book configuration
   blend::BlendState blend;
   timer::TimerKernel timer;
+  link::InterpreterLink interpreter;  // the interpreter library script runs are passed to
+  sound::SoundOutput sound;           // the shared DirectSound object
 };
 
 // The instance behind the exports (one per loaded module).

@@ -226,6 +226,48 @@ const char* ZENCALL GetBaseName(int32_t number);
  * skipped. Non-zero when found. */
 int32_t ZENCALL FindPath(const char* file_name, char* buffer);
 
+/* ---- Interpreter link ----
+ * Script runs passed on to an interpreter library loaded at run time
+ * (normally zenprs.dll, which exports procedures of these names). The values
+ * are the interpreter's own handles and flags, passed on untouched; they are
+ * 32-bit in the shipped library and pointer-sized wherever pointers are
+ * wider. The DLL exports the three forwarders as "Interpret",
+ * "IsInterPretting" and "ChangeCodeOwner"; their C names here carry a
+ * "Kernel" prefix so that one program can link both libraries. */
+
+/* Loads the library (system search order) and binds the execute procedure by
+ * the given name, then "IsInterPretting" and "ChangeCodeOwner". 1 all bound;
+ * 0 the library cannot be loaded (the previous link stays); 103 a procedure
+ * is missing (the library stays loaded, the procedures found before it stay
+ * bound, the others are unbound). */
+int32_t ZENCALL LinkToInterPretter(const char* file_name, const char* execute_name);
+/* Each calls the bound procedure and returns its result; unbound: a system
+ * beep and 0. */
+int32_t ZENCALL KernelInterpret(intptr_t value);
+uint8_t ZENCALL KernelIsInterPretting(intptr_t value);
+uint8_t ZENCALL KernelChangeCodeOwner(intptr_t code, intptr_t owner, intptr_t old_owner);
+/* Frees the library and forgets the procedures; while a forwarded call is
+ * still running (an unlink from inside a script), the library is freed when
+ * it returns. */
+void ZENCALL UnLink(void);
+
+/* ---- Sound ----
+ * The process's one DirectSound object (IDirectSound*), lent to every user.
+ * Results are DirectSound's own (0 success). Main thread only. */
+
+/* Counts a user; the first creates the object on the default device, sets
+ * the cooperative level and the speaker configuration and, unless the level
+ * is 1 (normal), the primary format 2 x 22050 x 16. Always stores the shared
+ * object (or NULL) in *object; the pointer is borrowed: do not use it after
+ * the matching DSUnInit. Every DSInit needs a DSUnInit, even a failed one. */
+int32_t ZENCALL DSInit(void* window, uint32_t level, uint32_t speaker_config, void** object);
+/* Sets the primary buffer's PCM format (low 16 bits of channels). 0 when
+ * done or already so; 0x887800AA without an object. */
+int32_t ZENCALL DSSetFormat(uint32_t channels, uint32_t samples_per_second, uint32_t bits_per_sample);
+/* Drops a user; the last releases the kernel's reference to the object (a
+ * user that took a reference of its own keeps it) and forgets the format. */
+void ZENCALL DSUnInit(void);
+
 #ifdef __cplusplus
 }
 #endif
