@@ -43,11 +43,15 @@ struct ThreadCall {
   call.work();
 }
 
-// The least stack a host thread may have. The native build runs
-// unoptimised with sanitizers, whose frames are several times larger: it
-// gets four times as much, and the 1 MB figure is the win32 build's.
-#if defined(_WIN32)
+// The least stack a host thread may have: 1 MB, checked in the 32-bit
+// build, the deliverable. The 64-bit build's frames are wider (pointers,
+// alignment; it measured 656 and 416 bytes per parenthesis level where the
+// 32-bit build has 432 and 336), so it gets 2 MB. The native build runs
+// unoptimised with sanitizers, whose frames are several times larger: 4 MB.
+#if defined(_WIN32) && UINTPTR_MAX <= 0xffffffffu
 constexpr std::size_t kHostStack = std::size_t{1} << 20;
+#elif defined(_WIN32)
+constexpr std::size_t kHostStack = std::size_t{2} << 20;
 #else
 constexpr std::size_t kHostStack = std::size_t{4} << 20;
 #endif
