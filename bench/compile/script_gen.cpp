@@ -51,7 +51,7 @@ class Generator {
     const std::string lua_tail = "\nend\nmain()\n";
 
     std::string zen_body, lua_body;
-    // A token must not end beyond character 32767; stop well before.
+    // Book-sized scripts: at most about 32 KB.
     const std::size_t hard_limit = 32000;
     for (;;) {
       const Pair s = statement(2, 0);

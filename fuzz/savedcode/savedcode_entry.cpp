@@ -58,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(walk(*reloaded) == n);
     for (const TokenTypeEdit *a = code->Head, *b = reloaded->Head; a; a = a->Next, b = b->Next) {
       check(a->Kind == b->Kind && a->Text == b->Text && (a->Jump == nullptr) == (b->Jump == nullptr));
-      check(a->Code == b->Code || a->Kind == zenprs::NodeKind::CastObject);
+      check(a->Code == b->Code);  // loading already dropped the run-time caches
     }
     zenprs::destroy_code(reloaded);
   }

@@ -23,6 +23,22 @@ struct MatchCase {
   std::size_t length;
 };
 
+template <std::size_t N>
+void expect_matches(const MatchCase (&cases)[N]) {
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.pattern) + " in " + c.text);
+    Regex r(c.pattern);
+    RegexBudget budget;
+    RegexMatch m;
+    bool found = r.search(c.text, c.from, m, budget);
+    ASSERT_EQ(found, c.start >= 0);
+    if (found) {
+      EXPECT_EQ(static_cast<long>(m.start), c.start);
+      EXPECT_EQ(m.length, c.length);
+    }
+  }
+}
+
 }  // namespace
 
 TEST(BuiltinRegex, Matches) {
@@ -73,18 +89,7 @@ TEST(BuiltinRegex, Matches) {
       {"x*", "abc", 1, 1, 0},
       {"b", "abcb", 2, 3, 1},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.pattern) + " in " + c.text);
-    Regex r(c.pattern);
-    RegexBudget budget;
-    RegexMatch m;
-    bool found = r.search(c.text, c.from, m, budget);
-    ASSERT_EQ(found, c.start >= 0);
-    if (found) {
-      EXPECT_EQ(static_cast<long>(m.start), c.start);
-      EXPECT_EQ(m.length, c.length);
-    }
-  }
+  expect_matches(cases);
 }
 
 TEST(BuiltinRegex, RefusedExpressions) {
@@ -93,12 +98,50 @@ TEST(BuiltinRegex, RefusedExpressions) {
        {std::string("("), std::string(")"), std::string("a)"), std::string("[a"), std::string("[]"),
         std::string("*a"), std::string("a|*"), std::string("a**"), std::string("a+*"),
         std::string("a{3,2}"), std::string("a{1001}"), std::string("\\"), std::string("\\1"),
+        std::string("(a)\\2"), std::string("(?:a)\\1"),
         std::string("(?=a)"), std::string("(?<n>a)"), std::string("[z-a]"), std::string("[a-\\d]"),
         std::string("\\x"), std::string("\\x{100}"), std::string("\\x{"), deep,
         std::string("(a{1000}){1000}")}) {
     SCOPED_TRACE(bad);
     EXPECT_THROW(Regex{bad}, RegexError);
   }
+}
+
+TEST(BuiltinRegex, BackReferences) {
+  const MatchCase cases[] = {
+      {"(a+)b\\1", "xaabaa", 0, 1, 5},
+      {"(\\w+) \\1\\b", "the then the the cat", 0, 9, 7},
+      {"(a|b)\\1", "abba", 0, 1, 2},
+      {"(a+?)\\1", "aaaa", 0, 0, 2},
+      {"(a+)\\1", "aaaaa", 0, 0, 4},  // the group gives back until the reference fits
+      {"((a)b)\\2", "aba", 0, 0, 3},   // groups count by their opening parenthesis
+      {"(a)(b)\\2\\1", "abba", 0, 0, 4},
+      {"(?:x)(a)\\1", "xaa", 0, 0, 3},
+      {"(a)\\10", "aa0", 0, 0, 3},  // one digit: \1 then 0
+      {"(x)?\\1y", "y", 0, -1, 0},  // a group that has not matched matches nothing
+      {"(a)\\1", "aaxaa", 2, 3, 2},
+      {"^(a*)*\\1$", "aaa", 0, 0, 3},  // an iteration that matches empty ends the loop
+      {"([ab])\\1+$", "xabbb", 0, 2, 3},
+      {"(\xE9)\\1", "a\xE9\xE9", 0, 1, 2},
+  };
+  expect_matches(cases);
+  RegexBudget budget;
+  EXPECT_EQ(Regex("(\\w)\\1").replace_all("aabcdd", "_", budget), "_bc_");
+}
+
+// Back-references need backtracking; it stays bounded by the step budget
+// and by a cap on the choices it holds, and never uses the thread's stack.
+TEST(BuiltinRegex, BacktrackingWithReferencesIsBounded) {
+  RegexBudget budget;
+  budget.steps_left = 1000000;
+  RegexMatch m;
+  EXPECT_THROW(Regex("(x+x+)+\\1y").search(std::string(5000, 'x'), 0, m, budget), RegexError);
+  budget = RegexBudget{};
+  EXPECT_THROW(Regex("(.)*\\1$").search(std::string(1000000, 'q') + "z", 0, m, budget), RegexError);
+  budget = RegexBudget{};
+  const std::string long_text = std::string(100000, 'a') + "bb";
+  ASSERT_TRUE(Regex("(b)\\1").search(long_text, 0, m, budget));
+  EXPECT_EQ(m.start, 100000u);
 }
 
 // Expressions that take exponential time in a backtracking matcher finish

@@ -469,8 +469,20 @@ TEST_F(CompilerExports, SavedCodeResultsOnTheExports) {
   TCodeObject* kept = reinterpret_cast<TCodeObject*>(static_cast<std::uintptr_t>(0x4440));
   EXPECT_EQ(BIN_LoadCode(&other, 0, &kept), 101);
   EXPECT_EQ(other.pos, 5u);
-  MemoryIStream cut(std::string("ZB 2.00", 7) + std::string(12, '\0'));
-  EXPECT_EQ(BIN_LoadCode(&cut, 0, &kept), 102);
+  // Every refusal but a wrong magic answers 0 (the reason goes to the
+  // debug output channel): no nodes, a jump outside the list, a bad kind.
+  const std::string header = std::string("ZB 2.00", 7) + std::string(8, '\0');
+  auto one_node = [&](char kind, char jump) {
+    return header.substr(0, 7) + std::string("\x01\0\0\0", 4) + std::string(8, '\0') + kind +
+           std::string(13, '\0') + jump + '\0';
+  };
+  for (const std::string& bytes : {header + std::string(4, '\0'), one_node(18, 1), one_node(13, 0)}) {
+    MemoryIStream refused(bytes);
+    EXPECT_EQ(BIN_LoadCode(&refused, 0, &kept), 0);
+  }
+  MemoryIStream fine(one_node(5, 0));
+  TCodeObject*& one = handle();
+  EXPECT_EQ(BIN_LoadCode(&fine, 0, &one), 1) << "the table's files differ from a good one only there";
   MemoryIStream failing("ZB 2.00");
   failing.fail_reads = true;
   EXPECT_EQ(BIN_LoadCode(&failing, 0, &kept), 0);

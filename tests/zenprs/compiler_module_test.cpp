@@ -99,6 +99,23 @@ TEST_F(CompilerModule, TheExampleListUpToTheBody) {
   EXPECT_EQ(n[15]->StartPos, n[14]->EndPos);
 }
 
+TEST_F(CompilerModule, LongScriptsCompileAndReportExactPositions) {
+  // About 37 KB, mostly comment, as generated and commented book scripts are.
+  std::string body;
+  for (int i = 0; i < 400; ++i) body += "' " + std::string(80, '-') + "\r\n  i := i + 1;\r\n";
+  const std::string ok = "var i : integer;\r\nbegin\r\n" + body + "end.";
+  ASSERT_GT(ok.size(), 37000u);
+  CompileOutcome r = compile(ok);
+  ASSERT_TRUE(r.ok) << r.message;
+  EXPECT_EQ(nodes_of(head()).back()->EndPos, static_cast<std::int32_t>(ok.size()));
+
+  const std::string bad = "var i : integer;\r\nbegin\r\n" + body + "i := \"text\" end.";
+  r = compile(bad);
+  EXPECT_FALSE(r.ok);
+  // The mismatch shows at the token after the expression.
+  EXPECT_EQ(r.position, static_cast<std::int32_t>(bad.rfind("end."))) << r.message;
+}
+
 struct ErrorCase {
   const char* source;
   const char* message;

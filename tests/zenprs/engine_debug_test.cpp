@@ -86,6 +86,17 @@ TEST_F(EngineDebug, BreakStartsSteppingBeforeEveryStatement) {
   EXPECT_EQ(last.error, -12345);  // the request's result code, untouched by a good run
 }
 
+TEST_F(EngineDebug, PositionsFarIntoALongScriptAreExact) {
+  // Past 65535, where 16-bit positions would wrap to a plausible place.
+  const std::string src =
+      "var i : integer;\nbegin zp.break(); {-" + std::string(70000, 'x') + "-} i := 1 end.";
+  EngineCode code = compile(src);
+  EXPECT_EQ(run(code.get()).result, 1);
+  ASSERT_FALSE(d.calls.empty());
+  EXPECT_EQ(d.calls[0].start, pos(src, "i := 1"));
+  EXPECT_GT(d.calls[0].start, 70000);
+}
+
 TEST_F(EngineDebug, AnswerOneStopsStepping) {
   d.answers = {1};
   EngineCode code = compile(kStepped);

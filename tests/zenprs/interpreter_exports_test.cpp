@@ -149,14 +149,22 @@ TEST_F(InterpreterExports, ByReferenceParameterThroughTheExports) {
 }
 
 #if !defined(_WIN32)
+// Records the message boxes shown while it lives (the posix stand-in).
+struct BoxRecorder {
+  std::vector<std::string> texts;
+  platform::posix::DialogResponder saved;
+  BoxRecorder()
+      : saved(platform::posix::set_dialog_responder([this](const platform::posix::DialogRequest& r) {
+          texts.push_back(r.message);
+          return 1;
+        })) {}
+  ~BoxRecorder() { platform::posix::set_dialog_responder(saved); }
+};
+
 // Compile on demand shows a failed compile in a message box; the posix
 // stand-in of the box records it.
 TEST_F(InterpreterExports, CompileOnDemandInViewerMode) {
-  std::vector<std::string> boxes;
-  auto saved = platform::posix::set_dialog_responder([&](const platform::posix::DialogRequest& r) {
-    boxes.push_back(r.message);
-    return 1;
-  });
+  BoxRecorder boxes;
   ForViewer();
   ParseOnDemand(1);
   KeepSourceCode(0);
@@ -166,16 +174,68 @@ TEST_F(InterpreterExports, CompileOnDemandInViewerMode) {
   EXPECT_EQ(good->Compiled, 255);
   EXPECT_EQ(good->Source, nullptr);  // KeepSourceCode off: the source is dropped
   EXPECT_EQ(host.value_text(kCast1, 11), "3");
-  EXPECT_TRUE(boxes.empty());
+  EXPECT_TRUE(boxes.texts.empty());
   EXPECT_TRUE(lib.engine.viewer_mode);
 
   EngineCode bad(create_code(0, crlf("begin x := 1 end.")));
   EXPECT_EQ(interpret(bad.get(), rc), 1);
   EXPECT_EQ(bad->Compiled, 0);
-  ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_NE(boxes[0].find("not declared"), std::string::npos) << boxes[0];
+  ASSERT_EQ(boxes.texts.size(), 1u);
+  EXPECT_NE(boxes.texts[0].find("not declared"), std::string::npos) << boxes.texts[0];
   EXPECT_TRUE(lib.engine.viewer_mode);  // set again after a failed compile
-  platform::posix::set_dialog_responder(saved);
+}
+
+// A host callback of a running compile that runs a script still to be
+// compiled: the run fails with the busy message instead of compiling, and
+// the outer compile is unharmed.
+struct RunDuringCompile {
+  CodeObject* uncompiled = nullptr;
+  std::int32_t result = 0;
+  std::int32_t result_code = -1;
+  std::string message;
+};
+RunDuringCompile* during = nullptr;
+
+void HOSTCALL compile_callback_that_runs(std::int32_t movie, std::int32_t score, std::int32_t message,
+                                         void* record) {
+  if (during && during->uncompiled) {
+    TInterpretRequest r{reinterpret_cast<TCodeObject*>(during->uncompiled), 0, movie, score, -1};
+    during->result = Interpret(&r);
+    during->result_code = r.ResultCode;
+    const char* m = GetLastErrorMessage();
+    during->message = m ? m : "";
+    during->uncompiled = nullptr;
+  }
+  zenhost::HostDouble::compile_callback(movie, score, message, record);
+}
+
+TEST_F(InterpreterExports, CompileOnDemandDuringACompileFailsTheRun) {
+  BoxRecorder boxes;
+  ForViewer();
+  ParseOnDemand(1);
+  EngineCode inner(create_code(0, crlf("begin Cast1.Visible := 4 end.")));
+  RunDuringCompile d;
+  d.uncompiled = inner.get();
+  during = &d;
+  TCodeObject* outer = nullptr;
+  const char* error = nullptr;
+  const std::int32_t r =
+      Parse(0, crlf("var i : integer;\nbegin Cast1.Visible := 3; i := 2 end.").c_str(), &error, &outer, 1,
+            kMovie, kScore, reinterpret_cast<TCompileCallBack>(&compile_callback_that_runs), 0);
+  during = nullptr;
+  EngineCode outer_code(reinterpret_cast<CodeObject*>(outer));
+  EXPECT_EQ(r, -1) << (error ? error : "");
+  EXPECT_EQ(outer_code->Compiled, 255);
+  EXPECT_EQ(d.result, 100);
+  EXPECT_EQ(d.result_code, 0);
+  EXPECT_EQ(d.message, "A compile is already running; compiles can not be nested.");
+  EXPECT_EQ(inner->Compiled, 0);
+  EXPECT_TRUE(boxes.texts.empty());
+
+  // Outside a compile the same script compiles at its run.
+  int32_t rc = 0;
+  EXPECT_EQ(interpret(inner.get(), rc), 1);
+  EXPECT_EQ(host.value_text(kCast1, 11), "4");
 }
 #endif
 

@@ -165,8 +165,11 @@ TEST_P(SavedCodeRoundTrip, CompiledListComesBackNodeForNode) {
   EXPECT_EQ(with_prefix.position(), static_cast<std::int64_t>(6 + s.bytes().size()));
 
   std::vector<Flat> want = flatten(head());
-  for (Flat& f : want)
-    if (f.kind == K::CastObject) f.code = 0;
+  // Run-time caches go into the file as a compile leaves them.
+  for (Flat& f : want) {
+    if (f.kind == K::CastObject || f.kind == K::ScoreRef || f.kind == K::ObjMember) f.code = 0;
+    if (f.kind == K::ObjMember) f.value = 0;
+  }
   EXPECT_EQ(flatten(loaded->Head), want);
   EXPECT_EQ(loaded->LocalSlots, code->LocalSlots);
   EXPECT_EQ(loaded->GlobalSlots, code->GlobalSlots);

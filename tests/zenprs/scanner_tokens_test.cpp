@@ -232,26 +232,17 @@ TEST(ScannerColour, BlockCommentsAreReportedWithClassFive) {
   EXPECT_EQ(s.kinds(), (std::vector<K>{K::Ident, K::Ident}));
 }
 
-TEST(ScannerLength, TokensBeyondSixteenBitPositionsAreRefused) {
-  // Comments and spaces may run past 32767; a token may not end there.
-  std::string ok = "a" + std::string(32765, ' ') + "b";  // b ends at 32767
-  Scan fits(ok);
-  ASSERT_EQ(fits.nodes().size(), 2u);
-  EXPECT_EQ(fits.nodes()[1]->StartPos, 32766);
-  EXPECT_EQ(fits.nodes()[1]->EndPos, 32767);
-  EXPECT_TRUE(fits.error.message.empty());
-
-  std::string too_long = "a" + std::string(32766, ' ') + "bc";
-  Scan refused(too_long);
-  EXPECT_EQ(refused.nodes().size(), 1u);
-  EXPECT_EQ(refused.error.number, kErrTooLong);
-  EXPECT_NE(refused.error.message.find("32767"), std::string::npos);
-  EXPECT_EQ(refused.scanner.token_start(), 32767);
-
-  std::string long_comment = "a {-" + std::string(100000, 'x') + "-}";
-  Scan comment(long_comment);
-  EXPECT_EQ(comment.nodes().size(), 1u);
-  EXPECT_TRUE(comment.error.message.empty());
+TEST(ScannerLength, TokensFarIntoALongTextKeepTheirExactPositions) {
+  // Positions past 16 bits, and past 65535 where a 16-bit field would wrap
+  // to a plausible small number.
+  for (std::size_t gap : {32765u, 32766u, 65536u, 100000u}) {
+    std::string src = "a" + std::string(gap, ' ') + "bc";
+    Scan s(src);
+    ASSERT_EQ(s.nodes().size(), 2u) << gap;
+    EXPECT_EQ(s.nodes()[1]->StartPos, static_cast<std::int32_t>(gap + 1));
+    EXPECT_EQ(s.nodes()[1]->EndPos, static_cast<std::int32_t>(gap + 3));
+    EXPECT_TRUE(s.error.message.empty());
+  }
 }
 
 TEST(ScannerLength, ManyLineBreaksAndCommentsNeedNoStack) {
@@ -259,8 +250,8 @@ TEST(ScannerLength, ManyLineBreaksAndCommentsNeedNoStack) {
   for (int i = 0; i < 200000; ++i) src += "\r\n' c\n{--}";
   src += "x";
   Scan s(src);
-  EXPECT_EQ(s.nodes().size(), 0u);  // x lies far beyond 32767
-  EXPECT_EQ(s.error.number, kErrTooLong);
+  ASSERT_EQ(s.nodes().size(), 1u);
+  EXPECT_EQ(s.nodes()[0]->StartPos, static_cast<std::int32_t>(src.size() - 1));
 }
 
 TEST(ScannerNumbers, LongFractionsNeverDivideByZero) {

@@ -212,11 +212,7 @@ int zenc_run(int argc, const char* const* argv, std::ostream& out, std::ostream&
       std::string bytes;
       const std::int32_t r = zenprs::savedcode::save_code_image(script.code, bytes);
       if (r != zenprs::savedcode::kOk) {
-        const char* why = r == zenprs::savedcode::kNothingToSave    ? "no compiled code (header only?)"
-                          : r == zenprs::savedcode::kJumpOutOfReach ? "a jump target lies beyond node 127"
-                          : r == zenprs::savedcode::kTextTooLong    ? "a kept text is longer than 127 bytes"
-                                                                     : "the code list can not be saved";
-        err << "zenc: not saved: " << why << " [" << r << "]\n";
+        err << "zenc: not saved: " << zenprs::savedcode::result_text(r) << " [" << r << "]\n";
         return kExitSave;
       }
       if (!write_file(o.save, bytes)) {

@@ -214,7 +214,9 @@ int32_t ZENCALL BIN_LoadCode(struct IStream* stream, int32_t owner, TCodeObject*
     CodeObject* loaded = nullptr;
     const int32_t r = savedcode::load_code(s, owner, &loaded);
     if (r == savedcode::kOk) *code = as_handle(loaded);
-    return r;
+    if (savedcode::host_load_result(r) == savedcode::kFailed)
+      zenprs::debug_out(std::string("BIN_LoadCode: ") + savedcode::result_text(r));
+    return savedcode::host_load_result(r);
   } catch (...) {
     return savedcode::kFailed;
   }

@@ -90,10 +90,19 @@ int32_t ZENCALL CreateParseModuleNoErase(int32_t owner, const char* text, TCodeO
                                          int32_t movie, int32_t score);
 /* Compiles the object in place (the header only when header_only is
  * non-zero; `globals` allows global declarations and empties the table).
- * -1 on success, else the error position, with *error_text the message or
- * null. With ParseOnDemand and ForViewer on, a full compile is left to the
- * first run: -1 at once. An object without source text (loaded, or its
- * source released) fails at position 0 with "Missing source code...". */
+ * -1 on success, else the error position (a 0-based character index, exact
+ * anywhere in the text), with *error_text the message or null. A source
+ * without a single token compiles to an empty list, but a scanner error
+ * before the first token (an unclosed comment or string, a CR without LF)
+ * is reported, not taken for an empty source. Statements and expressions
+ * may nest 1200 levels deep (beyond: "nesting too deep"); the compile and
+ * a run of such code fit a 1 MB thread stack. One compile at a time: a
+ * compile started from a host callback of another, or a run that needs
+ * compiling on demand then, fails with "A compile is already running;
+ * compiles can not be nested.". With ParseOnDemand and ForViewer on, a
+ * full compile is left to the first run: -1 at once. An object without
+ * source text (loaded, or its source released) fails at position 0 with
+ * "Missing source code...". */
 int32_t ZENCALL MakeTokensToCode(TCodeObject* code, const char** error_text, int32_t movie, int32_t score,
                                  TCompileCallBack callback, uint8_t globals, uint8_t header_only);
 /* Makes a code object for text, stores it in *code (what *code held is not
@@ -124,16 +133,20 @@ int32_t ZENCALL GetParList(TCodeObject* code, const char** letters);
  * refused (nothing added). An existing name is not replaced. */
 void ZENCALL AddConstant(const char* name, VARIANT value);
 
-/* Saved code ("ZB 2.00") on a host's COM stream. Results:
- *   1 done; 0 the stream failed or the file ends inside a record;
- *   100 nothing to save (no object or no compiled list; nothing written);
- *   101 not saved code (the stream's position is restored);
- *   102 node count below 1 or a slot count out of range; 103 a jump outside
- *   the list; 104 an invalid node kind (loading or saving);
- *   105 saving: a jump target beyond node 127; 106 saving: a kept text
- *   longer than 127 bytes (nothing written for 100 and 104..106).
- * Loading makes a compiled object without source in *code (what *code held
- * is not destroyed); on any failure *code is unchanged. */
+/* Saved code ("ZB 2.00"). The stream is the system's COM IStream; a host
+ * whose class library has a stream class of its own (a VCL TStream, say)
+ * passes that library's IStream adapter over it (TStreamAdapter).
+ * BIN_SaveCode: 1 done; 0 the stream failed; 100 nothing to save (no object
+ *   or no compiled list); 104 an invalid node kind; 105 a jump target beyond
+ *   node 127; 106 a kept text longer than 127 bytes (nothing written for
+ *   100 and 104..106). What runs cached in the list (cast-member objects,
+ *   score handles, member ids resolved at run time, keep-alias rewrites) is
+ *   never written: the file holds the list as it was compiled.
+ * BIN_LoadCode: 1 done, *code = a compiled object without source (what
+ *   *code held is not destroyed); 101 not saved code (the stream's position
+ *   is restored); 0 every other failure (a damaged or cut file, a failing
+ *   stream), with the reason on the debug output channel; *code unchanged
+ *   unless 1. */
 int32_t ZENCALL BIN_SaveCode(struct IStream* stream, TCodeObject* code);
 int32_t ZENCALL BIN_LoadCode(struct IStream* stream, int32_t owner, TCodeObject** code);
 
@@ -165,7 +178,8 @@ typedef void* (ZENCALL* TFuncResolver)(const char* name);
  * once with all arguments 0 but `error` when a stepped run ends, and with
  * kind 1 to report a failed run. Answers 0 go on, 1 stop stepping, 2 abort
  * ("Break", 1000), 3 evaluate the term at *position (the watch-result
- * callback receives it) and ask again. */
+ * callback receives it) and ask again. Positions (start, end, *position)
+ * are exact 0-based character indexes into the source, however long. */
 typedef int32_t (ZENCALL* TBreakCallBack)(int32_t movie, int32_t score, TCodeObject* code, int32_t owner,
                                           int32_t start, int32_t end, int32_t error, int32_t kind,
                                           int32_t first, int32_t* position);
@@ -191,7 +205,10 @@ uint8_t ZENCALL IsParsingOnDemand(void);
 uint8_t ZENCALL KeepSourceCode(uint8_t flag);
 /* Runs the request's code object: 1 success (also when stopped with
  * "Break"), 100 failure (ResultCode, GetLastErrorMessage, and a report
- * through the break callback). */
+ * through the break callback). A code object to be compiled on demand
+ * while a compile is running (from one of its host callbacks) is not
+ * compiled: 100, ResultCode 0, "A compile is already running; compiles can
+ * not be nested.". */
 int32_t ZENCALL Interpret(TInterpretRequest* request);
 /* *old_owner = the code's owner, then the owner becomes `owner`; 1. 0 for a
  * null code object (old_owner untouched). */

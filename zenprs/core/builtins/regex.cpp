@@ -1,5 +1,7 @@
 #include "builtins/regex.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <new>
 #include <utility>
 
@@ -10,6 +12,12 @@ constexpr int kMaxDepth = 256;
 constexpr int kMaxRepeat = 1000;
 constexpr std::size_t kMaxProgram = 65536;
 constexpr std::size_t kMaxResult = 0x7fffffff - 64;  // what a script string can hold
+// Open choices a backtracking search may hold (some 50 MB at most).
+constexpr std::size_t kMaxChoices = std::size_t{1} << 21;
+constexpr std::uint32_t kRestore = UINT32_MAX;  // a choice that sets a register back
+constexpr std::size_t kUnset = SIZE_MAX;
+
+[[noreturn]] void too_complex() { throw RegexError("Regular expression too complex for the text"); }
 
 [[noreturn]] void fail(const std::string& reason) {
   throw RegexError("Invalid regular expression: " + reason);
@@ -52,11 +60,12 @@ bool is_named_set(char c) {
 
 struct Regex::Node {
   enum Type : std::uint8_t {
-    Empty, Byte, Any, Class, AssertStart, AssertEnd, WordEdge, NotWordEdge, Concat, Alt, Repeat
+    Empty, Byte, Any, Class, AssertStart, AssertEnd, WordEdge, NotWordEdge, Concat, Alt, Repeat, Group,
+    BackRef
   };
   Type type = Empty;
   std::uint8_t byte = 0;
-  std::uint32_t cls = 0;
+  std::uint32_t cls = 0;  // Class: class index; Group, BackRef: group number
   std::vector<std::uint32_t> kids;
   int min = 0, max = 0;  // Repeat; max -1: no upper bound
   bool greedy = true;
@@ -70,8 +79,11 @@ class Regex::Parser {
   std::uint32_t parse() {
     std::uint32_t root = alternation(0);
     if (pos_ < p_.size()) fail("unmatched )");  // concat stops only at | ) or the end
+    if (highest_reference_ > groups_) fail("back-reference to a group the expression does not have");
     return root;
   }
+  std::uint32_t groups() const { return groups_; }
+  bool has_references() const { return highest_reference_ > 0; }
 
  private:
   bool at_end() const { return pos_ >= p_.size(); }
@@ -192,16 +204,25 @@ class Regex::Parser {
     char c = p_[pos_++];
     switch (c) {
       case '(': {
+        bool capturing = true;
         if (!at_end() && peek() == '?') {
           if (pos_ + 1 < p_.size() && p_[pos_ + 1] == ':')
             pos_ += 2;
           else
             fail("unsupported group form (?");
+          capturing = false;
         }
+        // Groups are numbered by their opening parenthesis.
+        const std::uint32_t number = capturing ? ++groups_ : 0;
         std::uint32_t inner = alternation(depth + 1);
         if (at_end() || peek() != ')') fail("missing )");
         ++pos_;
-        return inner;
+        if (!capturing) return inner;
+        Node n;
+        n.type = Node::Group;
+        n.cls = number;
+        n.kids = {inner};
+        return add(std::move(n));
       }
       case '[': return char_class();
       case '.': return add_simple(Node::Any);
@@ -257,7 +278,13 @@ class Regex::Parser {
     if (is_named_set(letter)) return add_class(named_set(letter));
     if (letter == 'b') return add_simple(Node::WordEdge);
     if (letter == 'B') return add_simple(Node::NotWordEdge);
-    if (letter >= '1' && letter <= '9') fail("back-references are not supported");
+    if (letter >= '1' && letter <= '9') {
+      Node n;
+      n.type = Node::BackRef;
+      n.cls = static_cast<std::uint32_t>(letter - '0');
+      highest_reference_ = std::max(highest_reference_, n.cls);
+      return add(std::move(n));
+    }
     return add_simple(Node::Byte, escaped_byte(letter));
   }
 
@@ -316,6 +343,8 @@ class Regex::Parser {
 
   std::string_view p_;
   std::size_t pos_ = 0;
+  std::uint32_t groups_ = 0;
+  std::uint32_t highest_reference_ = 0;
   std::vector<Node>& nodes_;
   std::vector<std::bitset<256>>& classes_;
 };
@@ -324,6 +353,9 @@ Regex::Regex(std::string_view pattern) {
   std::vector<Node> nodes;
   Parser parser(pattern, nodes, classes_);
   std::uint32_t root = parser.parse();
+  groups_ = parser.groups();
+  backtracks_ = parser.has_references();
+  registers_ = 3 * groups_;
   emit(nodes, root, 0);
   push(Inst{Op::Match});
   compute_first_bytes();
@@ -350,6 +382,12 @@ std::uint32_t Regex::emit(const std::vector<Node>& nodes, std::uint32_t index, i
     case Node::Concat:
       for (std::uint32_t kid : n.kids) emit(nodes, kid, depth + 1);
       break;
+    case Node::Group:
+      if (backtracks_) push(Inst{Op::Open, 0, n.cls});
+      emit(nodes, n.kids[0], depth + 1);
+      if (backtracks_) push(Inst{Op::Close, 0, n.cls});
+      break;
+    case Node::BackRef: push(Inst{Op::BackRef, 0, n.cls}); break;
     case Node::Alt: {
       // split L1, next; L1: a; jump end; next: split L2, next2; ... last; end:
       std::vector<std::uint32_t> jumps;
@@ -372,7 +410,12 @@ std::uint32_t Regex::emit(const std::vector<Node>& nodes, std::uint32_t index, i
       };
       if (n.max < 0) {
         std::uint32_t loop = push(Inst{Op::Split});
+        // Backtracking needs the loop to stop when an iteration matched
+        // empty; the simulation has its own guard against that.
+        const std::uint32_t start = registers_;
+        if (backtracks_) push(Inst{Op::Mark, 0, registers_++});
         emit(nodes, n.kids[0], depth + 1);
+        if (backtracks_) push(Inst{Op::Check, 0, start});
         push(Inst{Op::Jump, 0, loop});
         order(loop, loop + 1, static_cast<std::uint32_t>(program_.size()));
       } else {
@@ -408,7 +451,11 @@ void Regex::compute_first_bytes() {
         stack.push_back(in.x);
         stack.push_back(in.y);
         break;
-      default: return;  // Any, an assertion or an empty match: no skipping
+      case Op::Open:
+      case Op::Close:
+      case Op::Mark:
+      case Op::Check: stack.push_back(pc + 1); break;
+      default: return;  // Any, an assertion, a back-reference or an empty match: no skipping
     }
   }
   first_bytes_ = bytes;
@@ -455,6 +502,110 @@ void Regex::add_thread(Scratch& s, std::vector<Thread>& list, std::uint64_t mark
 
 bool Regex::search_with(Scratch& s, std::string_view text, std::size_t from, RegexMatch& match,
                         RegexBudget& budget) const {
+  return backtracks_ ? backtrack(s, text, from, match, budget) : simulate(s, text, from, match, budget);
+}
+
+bool Regex::backtrack(Scratch& s, std::string_view text, std::size_t from, RegexMatch& match,
+                      RegexBudget& budget) const {
+  const std::size_t n = text.size();
+  for (std::size_t start = from; start <= n; ++start) {
+    if (skip_by_first_byte_) {
+      while (start < n && !first_bytes_[static_cast<unsigned char>(text[start])]) ++start;
+      if (start == n) return false;  // no match can begin here, and none is empty
+    }
+    std::size_t end = 0;
+    if (match_at(s, text, start, end, budget)) {
+      match.start = start;
+      match.length = end - start;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool Regex::match_at(Scratch& s, std::string_view text, std::size_t start, std::size_t& end,
+                     RegexBudget& budget) const {
+  const std::size_t n = text.size();
+  std::vector<std::size_t>& reg = s.registers;
+  reg.assign(registers_, kUnset);
+  s.choices.clear();
+  auto choose = [&](std::uint32_t pc, std::uint32_t r, std::size_t pos) {
+    if (s.choices.size() >= kMaxChoices) too_complex();
+    s.choices.push_back(Scratch::Choice{pc, r, pos});
+  };
+  auto set = [&](std::uint32_t r, std::size_t value) {
+    choose(kRestore, r, reg[r]);
+    reg[r] = value;
+  };
+  choose(0, 0, start);
+  while (!s.choices.empty()) {
+    const Scratch::Choice c = s.choices.back();
+    s.choices.pop_back();
+    if (c.pc == kRestore) {
+      reg[c.reg] = c.pos;
+      continue;
+    }
+    std::uint32_t pc = c.pc;
+    std::size_t pos = c.pos;
+    for (bool alive = true; alive;) {
+      if (budget.steps_left == 0) too_complex();
+      --budget.steps_left;
+      const Inst& in = program_[pc];
+      const int byte = pos < n ? static_cast<unsigned char>(text[pos]) : -1;
+      switch (in.op) {
+        case Op::Byte: alive = byte == in.byte; ++pos; ++pc; break;
+        case Op::Any: alive = byte >= 0; ++pos; ++pc; break;
+        case Op::Class: alive = byte >= 0 && classes_[in.x][static_cast<std::size_t>(byte)]; ++pos; ++pc; break;
+        case Op::Split: choose(in.y, 0, pos); pc = in.x; break;
+        case Op::Jump: pc = in.x; break;
+        case Op::AssertStart: alive = pos == 0; ++pc; break;
+        case Op::AssertEnd: alive = pos == n; ++pc; break;
+        case Op::WordEdge:
+        case Op::NotWordEdge: {
+          bool before = pos > 0 && is_word(static_cast<unsigned char>(text[pos - 1]));
+          bool after = byte >= 0 && is_word(static_cast<unsigned char>(byte));
+          alive = (before != after) == (in.op == Op::WordEdge);
+          ++pc;
+          break;
+        }
+        // Group g keeps where it opened, and its last match, in registers
+        // 3(g-1) .. 3(g-1)+2: a reference inside the group sees the match
+        // of the iteration before.
+        case Op::Open: set(3 * (in.x - 1), pos); ++pc; break;
+        case Op::Close: {
+          const std::uint32_t r = 3 * (in.x - 1);
+          set(r + 1, reg[r]);
+          set(r + 2, pos);
+          ++pc;
+          break;
+        }
+        case Op::Mark: set(in.x, pos); ++pc; break;
+        case Op::Check: alive = pos != reg[in.x]; ++pc; break;
+        case Op::BackRef: {
+          const std::uint32_t r = 3 * (in.x - 1);
+          const std::size_t from = reg[r + 1], to = reg[r + 2];
+          alive = from != kUnset && to != kUnset;
+          if (alive) {
+            const std::size_t length = to - from;
+            if (budget.steps_left < length) too_complex();
+            budget.steps_left -= length;
+            alive = length <= n - pos && text.compare(pos, length, text.substr(from, length)) == 0;
+            pos += length;
+          }
+          ++pc;
+          break;
+        }
+        case Op::Match:
+          end = pos;
+          return true;
+      }
+    }
+  }
+  return false;
+}
+
+bool Regex::simulate(Scratch& s, std::string_view text, std::size_t from, RegexMatch& match,
+                     RegexBudget& budget) const {
   const std::size_t n = text.size();
   if (from > n) return false;
   if (s.marks.size() != program_.size()) s.marks.assign(program_.size(), 0);

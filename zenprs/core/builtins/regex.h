@@ -9,17 +9,23 @@
 //   \t \n \r \f \a \e, \xHH and \x{HH} byte escapes; a backslash before any
 //   other character takes that character literally;
 //   ^ start and $ end of the text;
-//   ( ) and (?: ) grouping, | alternation;
+//   ( ) capturing and (?: ) non-capturing groups, | alternation;
+//   \1..\9 back-references: the text the group numbered by its `(` last
+//   matched (one digit: \10 is \1 then 0); a group that has not matched
+//   yet matches nothing, so the reference fails;
 //   * + ? {n} {n,} {n,m} quantifiers, greedy, or lazy with a trailing ?.
 //   A `{` that does not start a well-formed quantifier is a literal.
-// Not supported (refused with a message): back-references \1..\9,
-// look-around, named groups and other (? forms.
+// Not supported (refused with a message): look-around, named groups and
+// other (? forms, a reference to a group the expression does not have.
 //
-// Matching is leftmost-first, as a backtracking matcher would find it, but
-// runs as a breadth-first simulation: time grows with text length times
-// expression size, never exponentially, and nothing recurses over the text.
-// Every search also counts its steps against a budget, so no expression can
-// keep a run busy for long.
+// Matching is leftmost-first, as a backtracking matcher finds it. Without
+// back-references it runs as a breadth-first simulation: time grows with
+// text length times expression size, never exponentially, and nothing
+// recurses over the text. With them a match depends on what groups
+// captured, so it backtracks, on a stack of its own (not the thread's);
+// a repetition stops when an iteration matches empty. Every search counts
+// its steps against a budget and the backtracking stack has a cap, so no
+// expression can keep a run busy for long or eat its memory.
 #pragma once
 #include <bitset>
 #include <cstddef>
@@ -67,11 +73,17 @@ class Regex {
   std::size_t program_size() const noexcept { return program_.size(); }
 
  private:
-  enum class Op : std::uint8_t { Byte, Any, Class, Split, Jump, AssertStart, AssertEnd, WordEdge, NotWordEdge, Match };
+  // Open, Close, Mark, Check and BackRef appear only in expressions with
+  // back-references, which the backtracking matcher runs.
+  enum class Op : std::uint8_t {
+    Byte, Any, Class, Split, Jump, AssertStart, AssertEnd, WordEdge, NotWordEdge, Match,
+    Open, Close, Mark, Check, BackRef
+  };
   struct Inst {
     Op op;
     std::uint8_t byte = 0;  // Byte
-    std::uint32_t x = 0;    // Class: class index; Split: preferred; Jump: target
+    std::uint32_t x = 0;    // Class: class index; Split: preferred; Jump: target; Open, Close,
+                            // BackRef: group; Mark, Check: register
     std::uint32_t y = 0;    // Split: other
   };
   struct Node;
@@ -86,6 +98,15 @@ class Regex {
     std::vector<std::uint32_t> stack;
     std::vector<std::uint64_t> marks;  // per instruction: the last closure that visited it
     std::uint64_t mark = 0;
+    // Backtracking: registers (per group: where it opened, its start and
+    // end; per unbounded loop: where the iteration began) and the choices.
+    std::vector<std::size_t> registers;
+    struct Choice {
+      std::uint32_t pc;        // resume here, or kRestore: set register `reg` back
+      std::uint32_t reg;
+      std::size_t pos;         // the position, or the register's old value
+    };
+    std::vector<Choice> choices;
   };
 
   std::uint32_t emit(const std::vector<Node>& nodes, std::uint32_t node, int depth);
@@ -93,6 +114,12 @@ class Regex {
   void compute_first_bytes();
   bool search_with(Scratch& scratch, std::string_view text, std::size_t from, RegexMatch& match,
                    RegexBudget& budget) const;
+  bool simulate(Scratch& scratch, std::string_view text, std::size_t from, RegexMatch& match,
+                RegexBudget& budget) const;
+  bool backtrack(Scratch& scratch, std::string_view text, std::size_t from, RegexMatch& match,
+                 RegexBudget& budget) const;
+  bool match_at(Scratch& scratch, std::string_view text, std::size_t start, std::size_t& end,
+                RegexBudget& budget) const;
   void add_thread(Scratch& scratch, std::vector<Thread>& list, std::uint64_t mark, std::uint32_t pc,
                   std::size_t start, std::string_view text, std::size_t pos, RegexBudget& budget) const;
 
@@ -102,6 +129,11 @@ class Regex {
   // starts with an assertion, every position must be tried.
   std::bitset<256> first_bytes_;
   bool skip_by_first_byte_ = false;
+  // Back-references: the count of capturing groups and of registers the
+  // backtracking matcher needs (zero groups when there are none).
+  std::uint32_t groups_ = 0;
+  std::uint32_t registers_ = 0;
+  bool backtracks_ = false;
 };
 
 }  // namespace zenprs::builtins

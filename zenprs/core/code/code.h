@@ -136,8 +136,14 @@ struct TokenTypeEdit {
   std::int32_t Code = 0;
   TokenTypeEdit* Next = nullptr;
   TokenTypeEdit* Jump = nullptr;
-  std::int16_t StartPos = 0;  // index of the token's first character
-  std::int16_t EndPos = 0;    // index just past its last character
+  // Character indexes into the source, full width: a long script keeps
+  // exact positions for error reports and the debugger (saved code holds
+  // no positions, so the width is free to choose).
+  std::int32_t StartPos = 0;  // index of the token's first character
+  std::int32_t EndPos = 0;    // index just past its last character
+  // Set when a run rewrote this ObjMember into a Property (keep-alias): the
+  // id is a cache of this session, and saving writes the name back.
+  bool RunTimeAlias = false;
 };
 
 // Frees the node and every node after it (iteratively: lists can be long).

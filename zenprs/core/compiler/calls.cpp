@@ -191,7 +191,7 @@ bool Parser::procedure_call(TokenTypeEdit* name) {
   if (!RoutineCall(*this, *r, key).run(unused)) {
     // Any failure of the attempt reads as an unknown procedure; only the
     // limits that protect the compiler keep their own message.
-    if (st_.error.number != kErrNesting && st_.error.number != kErrTooLong)
+    if (st_.error.number != kErrNesting)
       fail("No such procedure!", kErrNoProcedure);
     return false;
   }

@@ -86,8 +86,11 @@ class Parser {
   static bool assignable(std::uint8_t target, std::uint8_t expr);
 
   // Nesting limit for statements and factors, so hostile sources cannot
-  // exhaust the stack (the host's thread may have as little as 1 MB).
-  static constexpr int kMaxNesting = 200;
+  // exhaust the stack: the host's thread may have as little as 1 MB.
+  // Generated scripts nest if/else and parentheses a thousand deep; the
+  // nesting test measures what a level costs, to keep this limit within
+  // the 1 MB at both compile and run time.
+  static constexpr int kMaxNesting = 1200;
 
   // Built-in routine calls, entered with the token after the name current.
   // A function call leaves `)` current and sets the result type; a

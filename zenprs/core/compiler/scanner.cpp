@@ -35,8 +35,8 @@ void Scanner::reset(const char* source, ColourCallback colour) {
   colour_ = colour;
   source_ = source ? source : "";
   std::size_t n = std::strlen(source_);
-  // Texts beyond the int range cannot be indexed at all; the scanner never
-  // gets that far because node positions end at kMaxPosition.
+  // Positions are 32-bit: a text beyond that range is scanned up to where
+  // positions still reach (it ends there as at its terminating zero).
   length_ = n > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max() - 2)
                 ? std::numeric_limits<std::int32_t>::max() - 2
                 : static_cast<std::int32_t>(n);
@@ -169,16 +169,13 @@ bool Scanner::scan_string() {
 }
 
 bool Scanner::append_node() {
-  if (position_ > kMaxPosition) {
-    return fail("Script too long: no token may end beyond character 32767", kErrTooLong, token_start_);
-  }
   auto* n = new TokenTypeEdit;
   n->Kind = cur_.Kind;
   n->Value = cur_.Value;
   n->Text = cur_.Text;
   n->Code = cur_.Code;
-  n->StartPos = static_cast<std::int16_t>(token_start_);
-  n->EndPos = static_cast<std::int16_t>(position_);
+  n->StartPos = token_start_;
+  n->EndPos = position_;
   if (tail_)
     tail_->Next = n;
   else

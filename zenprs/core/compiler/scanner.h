@@ -30,7 +30,6 @@ enum : std::int32_t {
   kErrComment = 1008,
   kErrLinefeed = 1028,
   kErrString = 1040,
-  kErrTooLong = 1041,  // a token beyond the reach of 16-bit node positions
 };
 
 // Keyword table codes that are not node kinds.
@@ -50,10 +49,6 @@ struct CurrentToken {
 
 class Scanner {
  public:
-  // Node positions are 16-bit: a token that ends beyond this index is
-  // refused with a compile error instead of being stored truncated.
-  static constexpr std::int32_t kMaxPosition = 32767;
-
   Scanner(const TAVL& keywords, CompileError& error) : keywords_(keywords), error_(error) {}
   ~Scanner() { free_list(head_); }
   Scanner(const Scanner&) = delete;

@@ -207,9 +207,11 @@ class TInterpret {
   int depth_ = 0;  // nested statements and operands
 };
 
-// Deepest nesting of statements and operands a run accepts; compiled code
-// stays far below it, so only a damaged list reaches it.
-constexpr int kMaxRunNesting = 400;
+// Deepest nesting of statements and operands a run accepts: well above
+// what the compiler accepts (Parser::kMaxNesting), so compiled code stays
+// below it and only a damaged list reaches it; the nesting test checks
+// that both hold and that it fits a 1 MB stack.
+constexpr int kMaxRunNesting = 2000;
 
 // Largest slot table a run makes (a damaged list may ask for any number).
 constexpr std::int32_t kMaxSlots = 1 << 22;

@@ -195,6 +195,7 @@ struct MemberAccess {
         id = r.s[0];
         if (in.keep_alias) {
           m->Kind = NodeKind::Property;
+          m->RunTimeAlias = true;
           m->Code = id;
         }
         if (place.source != PlaceSource::Score) {

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "compiler/compiler.h"
+#include "compiler_iface/compile_calls.h"
 #include "engine/engine_state.h"
 #include "engine/info_text.h"
 #include "engine/interpreter.h"
@@ -46,32 +47,47 @@ void show_compile_error(const std::string& text) {
   platform::show_message_dialog(text, platform::DialogIcon::Error, platform::DialogButtons::Ok);
 }
 
-void compile_on_demand(Library& lib, CodeObject& code, const InterpretRequest& request) {
+// Compiles an uncompiled code object at its first run, through the same
+// door as MakeTokensToCode. False, with nothing touched, when a compile is
+// already running: this run then comes from a host callback of that
+// compile, and compiling now would free the list it is building.
+bool compile_on_demand(Library& lib, CodeObject& code, const InterpretRequest& request) {
+  if (lib.compile_calls.busy) return false;
   EngineState& st = lib.engine;
   st.viewer_mode = false;
   InfoCallback saved_forward = compile_forward;
   compile_forward = lib.interp.info_callback;
   try {
-    CompileParams p;
-    p.movie = request.movie;
-    p.score = request.score;
-    p.host = lib.interp.info_callback ? &forward_to_info : nullptr;
-    p.info = lib.interp.info_callback;
-    p.globals_allowed = request.reset != 0;
-    p.header_only = false;
-    lib.interp.set_last_score(request.score);
-    CompileOutcome out = compile_code(lib.compiler, code, p);
-    if (!out.ok && out.position >= 0) show_compile_error(out.message);
-  } catch (const std::exception& e) {
-    // A code object without source: tell the user why nothing runs.
-    try {
-      show_compile_error(e.what());
-    } catch (...) {
-    }
+    CompileCall call;
+    call.movie = request.movie;
+    call.score = request.score;
+    call.host = lib.interp.info_callback ? &forward_to_info : nullptr;
+    call.globals_allowed = request.reset != 0;
+    CompileOutcome out;
+    make_tokens_to_code(lib, &code, nullptr, call, false, &out);
+    // Also a code object without source: tell the user why nothing runs.
+    if (!out.ok) show_compile_error(out.message);
+  } catch (...) {
   }
   compile_forward = saved_forward;
   st.viewer_mode = true;
   if (!st.keep_source) release_source(code);
+  return true;
+}
+
+// A run refused before it starts, reported as a failed run is.
+std::int32_t refuse_run(Library& lib, InterpretRequest& request, const char* message) {
+  EngineState& st = lib.engine;
+  st.has_error_message = true;
+  st.last_error_message = message;
+  request.result_code = 0;
+  st.last_error_code = 0;
+  if (st.break_callback) {
+    std::int32_t position = 0;
+    st.break_callback(request.movie, request.score, request.code, request.code->Owner, 0, 0, 0, 1, 0,
+                      &position);
+  }
+  return kRunFailed;
 }
 
 // Restores the current run when a run ends, however it ends.
@@ -96,8 +112,9 @@ std::int32_t interpret(Library& lib, InterpretRequest& request) noexcept {
   if (!code) return result;
   EngineState& st = lib.engine;
 
-  if (st.compile_on_demand && code->Compiled == 0 && st.viewer_mode && !code->Running)
-    compile_on_demand(lib, *code, request);
+  if (st.compile_on_demand && code->Compiled == 0 && st.viewer_mode && !code->Running &&
+      !compile_on_demand(lib, *code, request))
+    return refuse_run(lib, request, kCompileBusyMessage);
 
   st.has_error_message = false;
   st.last_error_message.clear();

@@ -51,6 +51,19 @@ int read_exact(ByteStream& in, void* buffer, std::size_t n) {
   return 1;
 }
 
+// The kind a node is saved as: a member that keep-alias rewrote goes back
+// to the name it was resolved from.
+NodeKind saved_kind(const TokenTypeEdit& t) {
+  return t.RunTimeAlias && t.Kind == NodeKind::Property ? NodeKind::ObjMember : t.Kind;
+}
+
+// The run-time caches of a node of kind k (see code/code.h), as a compile
+// leaves them.
+void clear_caches(NodeKind k, std::int32_t& code, double& value) {
+  if (k == NodeKind::CastObject || k == NodeKind::ScoreRef || k == NodeKind::ObjMember) code = 0;
+  if (k == NodeKind::ObjMember) value = 0.0;
+}
+
 // The nodes of a list being loaded, freed unless handed over.
 struct NodeOwner {
   std::vector<TokenTypeEdit*> nodes;
@@ -60,6 +73,25 @@ struct NodeOwner {
 };
 
 }  // namespace
+
+const char* result_text(std::int32_t result) {
+  switch (result) {
+    case kOk: return "";
+    case kFailed: return "the stream failed or the file ends inside a record";
+    case kNothingToSave: return "no compiled code to save";
+    case kNotSavedCode: return "the stream does not hold saved code";
+    case kBadHeader: return "the file's node count or slot counts are out of range";
+    case kBadJump: return "a jump leads outside the list";
+    case kBadKind: return "a node has an invalid kind";
+    case kJumpOutOfReach: return "a jump target lies beyond node 127";
+    case kTextTooLong: return "a kept text is longer than 127 bytes";
+    default: return "the code list can not be saved or loaded";
+  }
+}
+
+std::int32_t host_load_result(std::int32_t result) {
+  return result == kOk || result == kNotSavedCode ? result : kFailed;
+}
 
 std::int32_t save_code_image(CodeObject* code, std::string& bytes) {
   bytes.clear();
@@ -72,7 +104,7 @@ std::int32_t save_code_image(CodeObject* code, std::string& bytes) {
   if (n > static_cast<std::size_t>(INT32_MAX)) return kJumpOutOfReach;
   for (const TokenTypeEdit* t = code->Head; t; t = t->Next) {
     if (!is_valid_node_kind(static_cast<int>(t->Kind))) return kBadKind;
-    if (keeps_text(t->Kind) && t->Text.size() > kMaxText) return kTextTooLong;
+    if (keeps_text(saved_kind(*t)) && t->Text.size() > kMaxText) return kTextTooLong;
     if (t->Jump) {
       auto it = index.find(t->Jump);
       // Index 0 reads as "no jump", and a target outside the list has no index.
@@ -84,7 +116,7 @@ std::int32_t save_code_image(CodeObject* code, std::string& bytes) {
   std::size_t i = 0;
   for (TokenTypeEdit* t = code->Head; t; t = t->Next, ++i) {
     t->Index = static_cast<std::int16_t>(static_cast<std::uint16_t>(i & 0xFFFF));
-    if (!keeps_text(t->Kind)) {
+    if (!keeps_text(saved_kind(*t))) {
       t->Text.clear();
       t->Text.shrink_to_fit();
     }
@@ -97,12 +129,14 @@ std::int32_t save_code_image(CodeObject* code, std::string& bytes) {
   put_i32(bytes, code->LocalSlots);
   put_i32(bytes, code->GlobalSlots);
   for (const TokenTypeEdit* t = code->Head; t; t = t->Next) {
-    bytes.push_back(static_cast<char>(t->Kind));
+    const NodeKind kind = saved_kind(*t);
+    std::int32_t code_field = t->Code;
+    double value = t->Value;
+    clear_caches(kind, code_field, value);
+    bytes.push_back(static_cast<char>(kind));
     bytes.push_back(static_cast<char>(static_cast<std::uint16_t>(t->Index) & 0xFF));
-    put_f64(bytes, t->Value);
-    // The interpreter caches a resolved member object there: meaningless in
-    // another process.
-    put_i32(bytes, t->Kind == NodeKind::CastObject ? 0 : t->Code);
+    put_f64(bytes, value);
+    put_i32(bytes, code_field);
     bytes.push_back(t->Jump ? static_cast<char>(static_cast<std::uint16_t>(t->Jump->Index) & 0xFF) : '\0');
     bytes.push_back(static_cast<char>(t->Text.size()));
     bytes.append(t->Text);
@@ -157,6 +191,7 @@ std::int32_t load_code(ByteStream& in, std::int32_t owner, CodeObject** handle) 
     node->Kind = static_cast<NodeKind>(rec[0]);
     node->Value = get_f64(rec + 2);
     node->Code = get_i32(rec + 10);
+    clear_caches(node->Kind, node->Code, node->Value);
     node->Index = static_cast<std::int16_t>(jump);
     if (length > 0) {
       node->Text.resize(static_cast<std::size_t>(length));
