@@ -1,6 +1,7 @@
 #include "win32_ports.h"
 
 #include <oleauto.h>
+#include <shellapi.h>
 
 #include "lx_comm.h"
 #include "lxserverdll.h"
@@ -215,8 +216,21 @@ std::string ComSystem::describe_failure(std::int32_t code) {
 
 // --- the form
 
+bool ComSystem::open_document(const std::string& link) {
+  const std::wstring file = widen(link);
+  const HINSTANCE result =
+      ShellExecuteW(parent_, L"open", file.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+  return reinterpret_cast<INT_PTR>(result) > 32;
+}
+
+void MainForm::set_watch_interval(std::uint32_t ms) {
+  watch_interval_ = ms;
+  if (watching_) set_watch_timer(true);  // SetTimer again replaces the interval
+}
+
 void MainForm::set_watch_timer(bool enabled) {
   if (!window_) return;
+  watching_ = enabled;
   if (enabled)
     SetTimer(window_, kWatchTimer, watch_interval_, nullptr);
   else

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "lookup/ports.h"
+#include "settings/intervals.h"
 
 namespace lxserver::win32 {
 
@@ -13,7 +14,6 @@ constexpr char kFormClass[] = "TfrmLexitipServer";
 constexpr char kFormTitle[] = "Lexitip Server";
 constexpr UINT_PTR kWatchTimer = 1;
 constexpr UINT_PTR kHotKeyTimer = 2;
-constexpr UINT kDefaultWatchInterval = 250;
 
 inline WindowId window_id(HWND window) {
   return static_cast<WindowId>(reinterpret_cast<std::uintptr_t>(window));
@@ -58,12 +58,18 @@ class ComSystem final : public System {
   std::unique_ptr<Hub> create_hub() override;
   std::optional<std::string> read_about_link() override;
   std::string describe_failure(std::int32_t code) override;
+  bool open_document(const std::string& link) override;
+  void set_parent(HWND window) { parent_ = window; }
+
+ private:
+  HWND parent_ = nullptr;
 };
 
 class MainForm final : public Form {
  public:
   void attach(HWND window) { window_ = window; }
   void set_watch_timer(bool enabled) override;
+  void set_watch_interval(std::uint32_t ms) override;
   void add_tray_icon() override;
   void remove_tray_icon() override;
   void destroy() override;
@@ -72,7 +78,8 @@ class MainForm final : public Form {
 
  private:
   HWND window_ = nullptr;
-  UINT watch_interval_ = kDefaultWatchInterval;
+  UINT watch_interval_ = kStartWatchInterval;
+  bool watching_ = false;
 };
 
 }  // namespace lxserver::win32
