@@ -14,6 +14,10 @@ constexpr char kFormClass[] = "TfrmLexitipServer";
 constexpr char kFormTitle[] = "Lexitip Server";
 constexpr UINT_PTR kWatchTimer = 1;
 constexpr UINT_PTR kHotKeyTimer = 2;
+// The tray icon's callback message; the same number as WM_MOUSEMOVE, whose
+// client coordinates on this small form never reach the tray codes.
+constexpr UINT kTrayCallback = 0x0200;
+constexpr UINT kTrayIconId = 1;
 
 inline WindowId window_id(HWND window) {
   return static_cast<WindowId>(reinterpret_cast<std::uintptr_t>(window));
@@ -67,7 +71,10 @@ class ComSystem final : public System {
 
 class MainForm final : public Form {
  public:
-  void attach(HWND window) { window_ = window; }
+  void attach(HWND window, HICON icon) {
+    window_ = window;
+    icon_ = icon;
+  }
   void set_watch_timer(bool enabled) override;
   void set_watch_interval(std::uint32_t ms) override;
   void add_tray_icon() override;
@@ -78,6 +85,8 @@ class MainForm final : public Form {
 
  private:
   HWND window_ = nullptr;
+  HICON icon_ = nullptr;
+  bool tray_added_ = false;
   UINT watch_interval_ = kStartWatchInterval;
   bool watching_ = false;
 };

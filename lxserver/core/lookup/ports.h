@@ -83,8 +83,8 @@ class Form {
   virtual void remove_tray_icon() = 0;
   virtual void destroy() = 0;  // the form closes; the program ends
   // Modal boxes: the message loop keeps running while they are up.
-  virtual void report_error(const std::string& message) = 0;
-  virtual bool ask_yes_no(const std::string& question) = 0;
+  virtual void report_error(const std::string& message) = 0;  // system code page
+  virtual bool ask_yes_no(const std::string& question) = 0;   // UTF-8, a localised text
 };
 
 struct Ports {
