@@ -8,6 +8,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace lxtest {
 
@@ -158,5 +159,43 @@ class ServerProcess {
  private:
   PROCESS_INFORMATION info_ = {};
 };
+
+// Message boxes the server shows: top-level dialogs of its process with its title.
+struct BoxSearch {
+  DWORD pid;
+  std::vector<HWND> found;
+};
+
+inline BOOL CALLBACK collect_box(HWND w, LPARAM param) {
+  auto* s = reinterpret_cast<BoxSearch*>(param);
+  DWORD owner = 0;
+  GetWindowThreadProcessId(w, &owner);
+  char cls[64] = "", title[64] = "";
+  GetClassNameA(w, cls, sizeof cls);
+  GetWindowTextA(w, title, sizeof title);
+  if (owner == s->pid && std::string(cls) == "#32770" && std::string(title) == "Lexitip Server" &&
+      IsWindowVisible(w))
+    s->found.push_back(w);
+  return TRUE;
+}
+
+inline std::vector<HWND> report_boxes(DWORD pid) {
+  BoxSearch search{pid, {}};
+  EnumWindows(collect_box, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+inline std::string box_text(HWND box) {
+  std::string all;
+  for (HWND child = GetWindow(box, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    char text[512] = "";
+    DWORD_PTR copied = 0;
+    SendMessageTimeoutA(child, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text),
+                        SMTO_ABORTIFHUNG, 2000, &copied);
+    all += text;
+    all += '\n';
+  }
+  return all;
+}
 
 }  // namespace lxtest
