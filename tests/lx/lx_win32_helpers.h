@@ -198,4 +198,18 @@ inline std::string box_text(HWND box) {
   return all;
 }
 
+// The same texts as UTF-16, for the localised boxes.
+inline std::wstring box_wtext(HWND box) {
+  std::wstring all;
+  for (HWND child = GetWindow(box, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    wchar_t text[512] = L"";
+    DWORD_PTR copied = 0;
+    SendMessageTimeoutW(child, WM_GETTEXT, 512, reinterpret_cast<LPARAM>(text),
+                        SMTO_ABORTIFHUNG, 2000, &copied);
+    all += text;
+    all += L'\n';
+  }
+  return all;
+}
+
 }  // namespace lxtest

@@ -12,7 +12,7 @@
 #include "lx_win32_helpers.h"
 #include "lxdoubles_control.h"
 
-using lxtest::box_text;
+using lxtest::box_wtext;
 using lxtest::report_boxes;
 using lxtest::ServerProcess;
 using lxtest::wait_until;
@@ -31,12 +31,51 @@ bool tray_icon_exists(HWND server) {
   return Shell_NotifyIconA(NIM_MODIFY, &data) != FALSE;
 }
 
-std::string text_of(HWND window) {
-  char text[256] = "";
+std::wstring text_of(HWND window) {
+  wchar_t text[256] = L"";
   DWORD_PTR copied = 0;
-  SendMessageTimeoutA(window, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text),
+  SendMessageTimeoutW(window, WM_GETTEXT, 256, reinterpret_cast<LPARAM>(text),
                       SMTO_ABORTIFHUNG, 2000, &copied);
   return text;
+}
+
+// A few texts of the language the server must choose: the one of this
+// prefix's system default language, which the server shares with the test
+// (scripts/wine-tests runs these tests once per language, by LANG).
+struct LanguageTexts {
+  const wchar_t* settings;
+  const wchar_t* exit;
+  const wchar_t* speed;  // the interval box's text at start
+  const wchar_t* one_book;
+  const wchar_t* three_books;
+};
+
+const LanguageTexts& system_language_texts() {
+  static const LanguageTexts kDanish = {
+      L"Indstillinger", L"Afslut", L"Hurtig",
+      L"Der kører stadig én Lexitip bog. Luk alligevel?",
+      L"Der kører stadig 3 Lexitip bøger. Luk alligevel?"};
+  static const LanguageTexts kGerman = {
+      L"Einstellungen", L"Schließen", L"Schnell",
+      L"Ein Lexitip-Buch ist noch aktiv. Trotzdem schließen?",
+      L"Mehrere Lexitip-Bücher sind noch aktiv. Trotzdem schließen?"};
+  static const LanguageTexts kSwedish = {
+      L"Inställningar", L"Avsluta", L"Korta",
+      L"Lexitip används fortfarande av en applikation. Ska programmet stängas ändå?",
+      L"Lexitip används fortfarande av 3 applikationer. Ska programmet stängas ändå?"};
+  static const LanguageTexts kEnglish = {
+      L"Settings", L"Exit", L"Quick", L"There is still one Lexitip book running. Close anyway?",
+      L"There are still 3 Lexitip books running. Close anyway?"};
+  switch (GetSystemDefaultLangID() & 0xFF) {
+    case 6:
+      return kDanish;
+    case 7:
+      return kGerman;
+    case 29:
+      return kSwedish;
+    default:
+      return kEnglish;
+  }
 }
 
 RECT client_rect_of(HWND control, HWND form) {
@@ -138,13 +177,9 @@ TEST_F(LxServerSettings, FormIsTheDesignedSettingsBox) {
   const struct {
     int id;
     RECT at;  // left, top, right, bottom in the form's client area
-    const char* text;
   } components[] = {
-      {101, {2, 2, 63, 72}, ""},
-      {kGroup, {1, 74, 201, 146}, "Settings"},
-      {kLabel, {11, 90, 186, 120}, "Lookup interval"},
-      {kOk, {2, 150, 64, 169}, "OK"},
-      {kCancel, {140, 150, 202, 169}, "Exit"},
+      {101, {2, 2, 63, 72}},        {kGroup, {1, 74, 201, 146}},   {kLabel, {11, 90, 186, 120}},
+      {kOk, {2, 150, 64, 169}},     {kCancel, {140, 150, 202, 169}},
   };
   for (const auto& c : components) {
     HWND control = GetDlgItem(form_, c.id);
@@ -154,8 +189,8 @@ TEST_F(LxServerSettings, FormIsTheDesignedSettingsBox) {
     EXPECT_EQ(r.top, c.at.top) << c.id;
     EXPECT_EQ(r.right, c.at.right) << c.id;
     EXPECT_EQ(r.bottom, c.at.bottom) << c.id;
-    EXPECT_EQ(text_of(control), c.text) << c.id;
   }
+  EXPECT_EQ(text_of(GetDlgItem(form_, kOk)), L"OK");
   HWND box = GetDlgItem(form_, kIntervalBox);
   const RECT r = client_rect_of(box, form_);
   EXPECT_EQ(r.left, 9);
@@ -163,7 +198,37 @@ TEST_F(LxServerSettings, FormIsTheDesignedSettingsBox) {
   EXPECT_EQ(r.right - r.left, 100);
   EXPECT_EQ(SendMessageA(box, CB_GETCOUNT, 0, 0), 4);
   EXPECT_EQ(SendMessageA(box, CB_GETCURSEL, 0, 0), CB_ERR);
-  EXPECT_EQ(text_of(box), "Quick");
+}
+
+// Run by scripts/wine-tests under LANG=de_DE, da_DK, sv_SE, nb_NO and fi_FI
+// as well; Norwegian and Finnish give English.
+TEST_F(LxServerSettings, TextsFollowTheSystemLanguage) {
+  // A language run whose locale is missing would check English twice.
+  char lang[32] = "";
+  GetEnvironmentVariableA("LANG", lang, sizeof lang);
+  const struct {
+    const char* prefix;
+    LANGID primary;
+  } runs[] = {{"de_", 7}, {"da_", 6}, {"sv_", 29}};
+  for (const auto& run : runs) {
+    if (std::string(lang).rfind(run.prefix, 0) == 0) {
+      ASSERT_EQ(GetSystemDefaultLangID() & 0xFF, run.primary) << lang << ": locale missing?";
+    }
+  }
+
+  const LanguageTexts& expected = system_language_texts();
+  EXPECT_EQ(text_of(GetDlgItem(form_, kGroup)), expected.settings);
+  EXPECT_EQ(text_of(GetDlgItem(form_, kCancel)), expected.exit);
+  EXPECT_EQ(text_of(GetDlgItem(form_, kIntervalBox)), expected.speed);
+  EXPECT_EQ(text_of(form_), L"Lexitip Server");  // never localised
+
+  lxdoubles::set_hub("ClientCount", 3);
+  choose_from_menu(3);
+  HWND box = wait_for_box();
+  ASSERT_NE(box, nullptr) << "no close question";
+  EXPECT_NE(box_wtext(box).find(expected.three_books), std::wstring::npos);
+  PostMessageA(box, WM_COMMAND, IDNO, 0);
+  ASSERT_TRUE(wait_until([&] { return report_boxes(server_.pid()).empty(); }));
 }
 
 TEST_F(LxServerSettings, DoubleClickShowsTheFormAndOkHidesIt) {
@@ -189,9 +254,7 @@ TEST_F(LxServerSettings, ExitAsksWhileBooksAreConnected) {
   choose_from_menu(3);
   HWND box = wait_for_box();
   ASSERT_NE(box, nullptr) << "no close question";
-  EXPECT_NE(box_text(box).find("There is still one Lexitip book running. Close anyway?"),
-            std::string::npos)
-      << box_text(box);
+  EXPECT_NE(box_wtext(box).find(system_language_texts().one_book), std::wstring::npos);
   PostMessageA(box, WM_COMMAND, IDNO, 0);
   ASSERT_TRUE(wait_until([&] { return report_boxes(server_.pid()).empty(); }));
   Sleep(300);
@@ -201,9 +264,7 @@ TEST_F(LxServerSettings, ExitAsksWhileBooksAreConnected) {
   choose_from_menu(3);
   box = wait_for_box();
   ASSERT_NE(box, nullptr) << "no close question";
-  EXPECT_NE(box_text(box).find("There are still 3 Lexitip books running. Close anyway?"),
-            std::string::npos)
-      << box_text(box);
+  EXPECT_NE(box_wtext(box).find(system_language_texts().three_books), std::wstring::npos);
   PostMessageA(box, WM_COMMAND, IDYES, 0);
   ASSERT_TRUE(server_.wait_exit(15000)) << "Yes did not close the server";
   EXPECT_EQ(server_.exit_code(), 0u);
