@@ -238,6 +238,10 @@ TEST_F(LxServerSettings, DoubleClickShowsTheFormAndOkHidesIt) {
   EXPECT_FALSE(IsWindowVisible(form_));
   tray(WM_LBUTTONDBLCLK);
   ASSERT_TRUE(wait_until([&] { return IsWindowVisible(form_) != FALSE; }));
+  const LANGID primary = GetSystemDefaultLangID() & 0xFF;
+  lxtest::save_screenshot_if_asked(
+      form_, std::string("lxserver-settings-") +
+                 (primary == 7 ? "de" : primary == 6 ? "da" : primary == 29 ? "sv" : "en"));
   PostMessageA(GetDlgItem(form_, kOk), BM_CLICK, 0, 0);
   ASSERT_TRUE(wait_until([&] { return !IsWindowVisible(form_); }));
   EXPECT_TRUE(server_.running());
