@@ -9,13 +9,20 @@
 #include <string>
 #include <vector>
 
+#include "lookup/cycle.h"
 #include "lx_win32_helpers.h"
 #include "lxdoubles_control.h"
+#include "server_state.h"
+#include "settings/server_texts.h"
 
 using lxtest::box_wtext;
 using lxtest::report_boxes;
 using lxtest::ServerProcess;
 using lxtest::wait_until;
+using lxserver::close_question;
+using lxserver::ServerState;
+using lxserver::ServerTexts;
+using lxserver::texts_for_language;
 
 namespace {
 
@@ -39,43 +46,24 @@ std::wstring text_of(HWND window) {
   return text;
 }
 
-// A few texts of the language the server must choose: the one of this
-// prefix's system default language, which the server shares with the test
-// (scripts/wine-tests runs these tests once per language, by LANG).
-struct LanguageTexts {
-  const wchar_t* settings;
-  const wchar_t* exit;
-  const wchar_t* speed;  // the interval box's text at start
-  const wchar_t* one_book;
-  const wchar_t* three_books;
-};
+// The texts the server must show: those of this prefix's system default
+// language, which the server shares with the test (scripts/wine-tests runs
+// the language test once per language, by LANG). The exact texts of each
+// language are checked by the native tests.
+const ServerTexts& system_texts() { return texts_for_language(GetSystemDefaultLangID()); }
 
-const LanguageTexts& system_language_texts() {
-  static const LanguageTexts kDanish = {
-      L"Indstillinger", L"Afslut", L"Hurtig",
-      L"Der kører stadig én Lexitip bog. Luk alligevel?",
-      L"Der kører stadig 3 Lexitip bøger. Luk alligevel?"};
-  static const LanguageTexts kGerman = {
-      L"Einstellungen", L"Schließen", L"Schnell",
-      L"Ein Lexitip-Buch ist noch aktiv. Trotzdem schließen?",
-      L"Mehrere Lexitip-Bücher sind noch aktiv. Trotzdem schließen?"};
-  static const LanguageTexts kSwedish = {
-      L"Inställningar", L"Avsluta", L"Korta",
-      L"Lexitip används fortfarande av en applikation. Ska programmet stängas ändå?",
-      L"Lexitip används fortfarande av 3 applikationer. Ska programmet stängas ändå?"};
-  static const LanguageTexts kEnglish = {
-      L"Settings", L"Exit", L"Quick", L"There is still one Lexitip book running. Close anyway?",
-      L"There are still 3 Lexitip books running. Close anyway?"};
-  switch (GetSystemDefaultLangID() & 0xFF) {
-    case 6:
-      return kDanish;
-    case 7:
-      return kGerman;
-    case 29:
-      return kSwedish;
-    default:
-      return kEnglish;
-  }
+std::wstring wide(const std::string& utf8) {
+  const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, nullptr, 0);
+  std::wstring out(static_cast<std::size_t>(n > 0 ? n : 1), L'\0');
+  if (n > 0) MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, &out[0], n);
+  out.resize(out.size() - 1);
+  return out;
+}
+
+std::wstring question_for(std::int32_t books) {
+  ServerState state;
+  state.texts = &system_texts();
+  return wide(close_question(state, books));
 }
 
 RECT client_rect_of(HWND control, HWND form) {
@@ -216,17 +204,18 @@ TEST_F(LxServerSettings, TextsFollowTheSystemLanguage) {
     }
   }
 
-  const LanguageTexts& expected = system_language_texts();
-  EXPECT_EQ(text_of(GetDlgItem(form_, kGroup)), expected.settings);
-  EXPECT_EQ(text_of(GetDlgItem(form_, kCancel)), expected.exit);
-  EXPECT_EQ(text_of(GetDlgItem(form_, kIntervalBox)), expected.speed);
+  const ServerTexts& expected = system_texts();
+  EXPECT_EQ(text_of(GetDlgItem(form_, kGroup)), wide(expected.settings));
+  EXPECT_EQ(text_of(GetDlgItem(form_, kLabel)), wide(expected.interval));
+  EXPECT_EQ(text_of(GetDlgItem(form_, kCancel)), wide(expected.exit));
+  EXPECT_EQ(text_of(GetDlgItem(form_, kIntervalBox)), wide(expected.interval_text));
   EXPECT_EQ(text_of(form_), L"Lexitip Server");  // never localised
 
   lxdoubles::set_hub("ClientCount", 3);
   choose_from_menu(3);
   HWND box = wait_for_box();
   ASSERT_NE(box, nullptr) << "no close question";
-  EXPECT_NE(box_wtext(box).find(expected.three_books), std::wstring::npos);
+  EXPECT_NE(box_wtext(box).find(question_for(3)), std::wstring::npos);
   PostMessageA(box, WM_COMMAND, IDNO, 0);
   ASSERT_TRUE(wait_until([&] { return report_boxes(server_.pid()).empty(); }));
 }
@@ -258,7 +247,7 @@ TEST_F(LxServerSettings, ExitAsksWhileBooksAreConnected) {
   choose_from_menu(3);
   HWND box = wait_for_box();
   ASSERT_NE(box, nullptr) << "no close question";
-  EXPECT_NE(box_wtext(box).find(system_language_texts().one_book), std::wstring::npos);
+  EXPECT_NE(box_wtext(box).find(question_for(1)), std::wstring::npos);
   PostMessageA(box, WM_COMMAND, IDNO, 0);
   ASSERT_TRUE(wait_until([&] { return report_boxes(server_.pid()).empty(); }));
   Sleep(300);
@@ -268,7 +257,7 @@ TEST_F(LxServerSettings, ExitAsksWhileBooksAreConnected) {
   choose_from_menu(3);
   box = wait_for_box();
   ASSERT_NE(box, nullptr) << "no close question";
-  EXPECT_NE(box_wtext(box).find(system_language_texts().three_books), std::wstring::npos);
+  EXPECT_NE(box_wtext(box).find(question_for(3)), std::wstring::npos);
   PostMessageA(box, WM_COMMAND, IDYES, 0);
   ASSERT_TRUE(server_.wait_exit(15000)) << "Yes did not close the server";
   EXPECT_EQ(server_.exit_code(), 0u);
