@@ -139,11 +139,24 @@ class LxServerSettings : public ::testing::Test {
     ASSERT_TRUE(wait_until([&] { return popup_menu_of(server_.pid()) == nullptr; }));
   }
 
-  HWND wait_for_box() {
+  // Exit from the menu with `books` connected: the close question must come
+  // up with the text for that count. Returns its box, or null.
+  HWND exit_with_books(std::int32_t books) {
+    lxdoubles::set_hub("ClientCount", static_cast<DWORD>(books));
+    choose_from_menu(3);
     std::vector<HWND> boxes;
-    if (!wait_until([&] { return !(boxes = report_boxes(server_.pid())).empty(); }))
+    if (!wait_until([&] { return !(boxes = report_boxes(server_.pid())).empty(); })) {
+      ADD_FAILURE() << "no close question";
       return nullptr;
+    }
+    EXPECT_NE(box_wtext(boxes[0]).find(question_for(books)), std::wstring::npos)
+        << books << " books";
     return boxes[0];
+  }
+
+  void answer_no(HWND box) {
+    PostMessageA(box, WM_COMMAND, IDNO, 0);
+    ASSERT_TRUE(wait_until([&] { return report_boxes(server_.pid()).empty(); }));
   }
 
   ServerProcess server_;
@@ -211,13 +224,9 @@ TEST_F(LxServerSettings, TextsFollowTheSystemLanguage) {
   EXPECT_EQ(text_of(GetDlgItem(form_, kIntervalBox)), wide(expected.interval_text));
   EXPECT_EQ(text_of(form_), L"Lexitip Server");  // never localised
 
-  lxdoubles::set_hub("ClientCount", 3);
-  choose_from_menu(3);
-  HWND box = wait_for_box();
-  ASSERT_NE(box, nullptr) << "no close question";
-  EXPECT_NE(box_wtext(box).find(question_for(3)), std::wstring::npos);
-  PostMessageA(box, WM_COMMAND, IDNO, 0);
-  ASSERT_TRUE(wait_until([&] { return report_boxes(server_.pid()).empty(); }));
+  HWND box = exit_with_books(3);
+  ASSERT_NE(box, nullptr);
+  answer_no(box);
 }
 
 TEST_F(LxServerSettings, DoubleClickShowsTheFormAndOkHidesIt) {
@@ -243,21 +252,14 @@ TEST_F(LxServerSettings, MenuShowsTheSettings) {
 }
 
 TEST_F(LxServerSettings, ExitAsksWhileBooksAreConnected) {
-  lxdoubles::set_hub("ClientCount", 1);
-  choose_from_menu(3);
-  HWND box = wait_for_box();
-  ASSERT_NE(box, nullptr) << "no close question";
-  EXPECT_NE(box_wtext(box).find(question_for(1)), std::wstring::npos);
-  PostMessageA(box, WM_COMMAND, IDNO, 0);
-  ASSERT_TRUE(wait_until([&] { return report_boxes(server_.pid()).empty(); }));
+  HWND box = exit_with_books(1);
+  ASSERT_NE(box, nullptr);
+  answer_no(box);
   Sleep(300);
   ASSERT_TRUE(server_.running());
 
-  lxdoubles::set_hub("ClientCount", 3);
-  choose_from_menu(3);
-  box = wait_for_box();
-  ASSERT_NE(box, nullptr) << "no close question";
-  EXPECT_NE(box_wtext(box).find(question_for(3)), std::wstring::npos);
+  box = exit_with_books(3);
+  ASSERT_NE(box, nullptr);
   PostMessageA(box, WM_COMMAND, IDYES, 0);
   ASSERT_TRUE(server_.wait_exit(15000)) << "Yes did not close the server";
   EXPECT_EQ(server_.exit_code(), 0u);
