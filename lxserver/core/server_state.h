@@ -6,6 +6,7 @@
 #include <string>
 
 #include "lookup/ports.h"
+#include "settings/server_texts.h"
 
 namespace lxserver {
 
@@ -23,9 +24,8 @@ struct ServerState {
 
   std::string about_link;
 
-  // Close-query texts; the localisation replaces them at start.
-  std::string single_book_text = "There is still one Lexitip book running. Close anyway?";
-  std::string many_books_text = "There are still %1 Lexitip books running. Close anyway?";
+  // The visible texts; the localisation chooses them at start.
+  const ServerTexts* texts = &english_texts();
 
   // A report or question box is up: its message loop still delivers the
   // timers, which must not open further boxes or look up meanwhile.

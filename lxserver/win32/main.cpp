@@ -4,7 +4,11 @@
 #include <objbase.h>
 
 #include "lookup/cycle.h"
+#include "resource_ids.h"
 #include "server_state.h"
+#include "settings/settings_box.h"
+#include "settings/server_texts.h"
+#include "settings_form.h"
 #include "win32_ports.h"
 
 namespace {
@@ -18,6 +22,7 @@ struct Program {
   ComSystem system;
   MainForm form;
   Ports ports{desktop, dll, system, form};
+  SettingsForm settings;
 };
 
 Program& program() {
@@ -25,10 +30,64 @@ Program& program() {
   return p;
 }
 
+// WMTrayNotify: a double click shows the form, the right button pops the
+// menu up; anything else is ignored.
+void on_tray_notify(SettingsForm& settings, LPARAM code) {
+  if (code == WM_LBUTTONDBLCLK)
+    settings.show();
+  else if (code == WM_RBUTTONUP)
+    settings.pop_up_menu();
+}
+
+void on_command(HWND window, WORD id, WORD code) {
+  ServerState& state = server_state();
+  Program& p = program();
+  switch (id) {
+    case IDC_INTERVAL:
+      // Typed text leaves no item selected, which changes nothing.
+      if (code == CBN_SELCHANGE || code == CBN_EDITCHANGE)
+        on_interval_change(p.ports, p.settings.selected_interval());
+      break;
+    case IDC_OK:
+      p.settings.hide();
+      break;
+    case IDC_CANCEL:
+    case IDM_EXIT:
+      if (code == BN_CLICKED) SendMessageA(window, WM_CLOSE, 0, 0);
+      break;
+    case IDC_IMAGE1:
+      if (code == STN_CLICKED) on_about(state, p.ports);
+      break;
+    case IDM_ABOUT:
+      on_about(state, p.ports);
+      break;
+    case IDM_SETTINGS:
+      p.settings.show();
+      break;
+    default:
+      break;
+  }
+}
+
 LRESULT CALLBACK form_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   ServerState& state = server_state();
   Ports& ports = program().ports;
   switch (message) {
+    case kTrayCallback:
+      on_tray_notify(program().settings, lparam);
+      return 0;
+    case WM_COMMAND:
+      on_command(window, LOWORD(wparam), HIWORD(wparam));
+      return 0;
+    case WM_CTLCOLORSTATIC:
+      return reinterpret_cast<LRESULT>(program().settings.static_colours(
+          reinterpret_cast<HDC>(wparam), reinterpret_cast<HWND>(lparam)));
+    case WM_SETCURSOR:
+      if (program().settings.is_picture(reinterpret_cast<HWND>(wparam))) {
+        SetCursor(LoadCursor(nullptr, IDC_HAND));
+        return TRUE;
+      }
+      return DefWindowProcA(window, message, wparam, lparam);
     case WM_TIMER:
       if (wparam == kWatchTimer) {
         on_watch_timer(state, ports);
@@ -67,6 +126,7 @@ HWND create_form(HINSTANCE instance) {
   WNDCLASSA wc = {};
   wc.lpfnWndProc = form_proc;
   wc.hInstance = instance;
+  wc.hIcon = LoadIcon(instance, MAKEINTRESOURCE(IDI_PROGRAM));
   wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
   wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
   wc.lpszClassName = kFormClass;
@@ -102,8 +162,17 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     if (SUCCEEDED(com)) CoUninitialize();
     return 1;
   }
-  p.form.attach(form);
+  p.form.attach(form, reinterpret_cast<HICON>(GetClassLongPtrA(form, GCLP_HICON)));
+  p.system.set_parent(form);
+  if (!p.settings.create(form, instance)) {
+    DestroyWindow(form);
+    if (SUCCEEDED(com)) CoUninitialize();
+    return 1;
+  }
   on_form_create(state, p.ports);
+  // The texts of the system's default language, once.
+  state.texts = &texts_for_language(GetSystemDefaultLangID());
+  p.settings.apply_texts(*state.texts);
 
   // Let the server's lookups bring windows to the front; restored at the end.
   DWORD saved_lock = 0;

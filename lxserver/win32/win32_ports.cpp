@@ -1,8 +1,10 @@
 #include "win32_ports.h"
 
 #include <oleauto.h>
+#include <shellapi.h>
 
 #include "lx_comm.h"
+#include "settings_form.h"
 #include "lxserverdll.h"
 
 namespace lxserver::win32 {
@@ -215,21 +217,63 @@ std::string ComSystem::describe_failure(std::int32_t code) {
 
 // --- the form
 
+bool ComSystem::open_document(const std::string& link) {
+  const std::wstring file = widen(link);
+  const HINSTANCE result =
+      ShellExecuteW(parent_, L"open", file.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+  return reinterpret_cast<INT_PTR>(result) > 32;
+}
+
+void MainForm::set_watch_interval(std::uint32_t ms) {
+  watch_interval_ = ms;
+  if (watching_) set_watch_timer(true);  // SetTimer again replaces the interval
+}
+
 void MainForm::set_watch_timer(bool enabled) {
   if (!window_) return;
+  watching_ = enabled;
   if (enabled)
     SetTimer(window_, kWatchTimer, watch_interval_, nullptr);
   else
     KillTimer(window_, kWatchTimer);
 }
 
-// The tray icon and the settings box arrive later; until then the form
-// just stays hidden.
-void MainForm::add_tray_icon() {
-  if (window_) ShowWindow(window_, SW_HIDE);
+namespace {
+
+// The version-1 record: size, window, identifier, flags, callback message,
+// icon and a 64-byte tip; 88 bytes in the 32-bit program.
+NOTIFYICONDATAA tray_record(HWND window, HICON icon) {
+  NOTIFYICONDATAA data = {};
+  data.cbSize = NOTIFYICONDATAA_V1_SIZE;
+  data.hWnd = window;
+  data.uID = kTrayIconId;
+  data.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
+  data.uCallbackMessage = kTrayCallback;
+  data.hIcon = icon;
+  lstrcpynA(data.szTip, "Lexitip", 64);
+  return data;
 }
 
-void MainForm::remove_tray_icon() {}
+#if !defined(_WIN64)
+static_assert(NOTIFYICONDATAA_V1_SIZE == 88, "the tray record of the 32-bit program");
+#endif  // 64-bit: the window and icon fields are pointer-sized, so the record is larger
+static_assert((NIF_MESSAGE | NIF_ICON | NIF_TIP) == 7, "tray flags");
+
+}  // namespace
+
+void MainForm::add_tray_icon() {
+  if (!window_) return;
+  NOTIFYICONDATAA data = tray_record(window_, icon_);
+  tray_added_ = Shell_NotifyIconA(NIM_ADD, &data) != FALSE;
+  ShowWindow(window_, SW_HIDE);
+}
+
+void MainForm::remove_tray_icon() {
+  if (!window_ || !tray_added_) return;
+  NOTIFYICONDATAA data = tray_record(window_, icon_);
+  Shell_NotifyIconA(NIM_DELETE, &data);
+  tray_added_ = false;
+}
 
 void MainForm::destroy() {
   if (window_) DestroyWindow(window_);
@@ -240,7 +284,8 @@ void MainForm::report_error(const std::string& message) {
 }
 
 bool MainForm::ask_yes_no(const std::string& question) {
-  return MessageBoxA(window_, question.c_str(), kFormTitle, MB_YESNO | MB_ICONWARNING) == IDYES;
+  return MessageBoxW(window_, from_utf8(question).c_str(), L"Lexitip Server",
+                     MB_YESNO | MB_ICONWARNING) == IDYES;
 }
 
 }  // namespace lxserver::win32

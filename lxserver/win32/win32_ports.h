@@ -6,6 +6,7 @@
 #include <string>
 
 #include "lookup/ports.h"
+#include "settings/intervals.h"
 
 namespace lxserver::win32 {
 
@@ -13,7 +14,10 @@ constexpr char kFormClass[] = "TfrmLexitipServer";
 constexpr char kFormTitle[] = "Lexitip Server";
 constexpr UINT_PTR kWatchTimer = 1;
 constexpr UINT_PTR kHotKeyTimer = 2;
-constexpr UINT kDefaultWatchInterval = 250;
+// The tray icon's callback message; the same number as WM_MOUSEMOVE, whose
+// client coordinates on this small form never reach the tray codes.
+constexpr UINT kTrayCallback = 0x0200;
+constexpr UINT kTrayIconId = 1;
 
 inline WindowId window_id(HWND window) {
   return static_cast<WindowId>(reinterpret_cast<std::uintptr_t>(window));
@@ -58,12 +62,21 @@ class ComSystem final : public System {
   std::unique_ptr<Hub> create_hub() override;
   std::optional<std::string> read_about_link() override;
   std::string describe_failure(std::int32_t code) override;
+  bool open_document(const std::string& link) override;
+  void set_parent(HWND window) { parent_ = window; }
+
+ private:
+  HWND parent_ = nullptr;
 };
 
 class MainForm final : public Form {
  public:
-  void attach(HWND window) { window_ = window; }
+  void attach(HWND window, HICON icon) {
+    window_ = window;
+    icon_ = icon;
+  }
   void set_watch_timer(bool enabled) override;
+  void set_watch_interval(std::uint32_t ms) override;
   void add_tray_icon() override;
   void remove_tray_icon() override;
   void destroy() override;
@@ -72,7 +85,10 @@ class MainForm final : public Form {
 
  private:
   HWND window_ = nullptr;
-  UINT watch_interval_ = kDefaultWatchInterval;
+  HICON icon_ = nullptr;
+  bool tray_added_ = false;
+  UINT watch_interval_ = kStartWatchInterval;
+  bool watching_ = false;
 };
 
 }  // namespace lxserver::win32

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace lxtest {
 
@@ -158,5 +159,100 @@ class ServerProcess {
  private:
   PROCESS_INFORMATION info_ = {};
 };
+
+// Message boxes the server shows: top-level dialogs of its process with its title.
+struct BoxSearch {
+  DWORD pid;
+  std::vector<HWND> found;
+};
+
+inline BOOL CALLBACK collect_box(HWND w, LPARAM param) {
+  auto* s = reinterpret_cast<BoxSearch*>(param);
+  DWORD owner = 0;
+  GetWindowThreadProcessId(w, &owner);
+  char cls[64] = "", title[64] = "";
+  GetClassNameA(w, cls, sizeof cls);
+  GetWindowTextA(w, title, sizeof title);
+  if (owner == s->pid && std::string(cls) == "#32770" && std::string(title) == "Lexitip Server" &&
+      IsWindowVisible(w))
+    s->found.push_back(w);
+  return TRUE;
+}
+
+inline std::vector<HWND> report_boxes(DWORD pid) {
+  BoxSearch search{pid, {}};
+  EnumWindows(collect_box, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+inline std::string box_text(HWND box) {
+  std::string all;
+  for (HWND child = GetWindow(box, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    char text[512] = "";
+    DWORD_PTR copied = 0;
+    SendMessageTimeoutA(child, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text),
+                        SMTO_ABORTIFHUNG, 2000, &copied);
+    all += text;
+    all += '\n';
+  }
+  return all;
+}
+
+// The same texts as UTF-16, for the localised boxes.
+inline std::wstring box_wtext(HWND box) {
+  std::wstring all;
+  for (HWND child = GetWindow(box, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    wchar_t text[512] = L"";
+    DWORD_PTR copied = 0;
+    SendMessageTimeoutW(child, WM_GETTEXT, 512, reinterpret_cast<LPARAM>(text),
+                        SMTO_ABORTIFHUNG, 2000, &copied);
+    all += text;
+    all += L'\n';
+  }
+  return all;
+}
+
+// When LX_SCREENSHOTS names a folder, writes what the screen shows of
+// `window` there as NAME.bmp (24 bits); otherwise does nothing.
+inline void save_screenshot_if_asked(HWND window, const std::string& name) {
+  char folder[MAX_PATH] = "";
+  if (!GetEnvironmentVariableA("LX_SCREENSHOTS", folder, MAX_PATH) || !folder[0]) return;
+  RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  Sleep(500);  // the server paints on its own thread
+  RECT r;
+  GetWindowRect(window, &r);
+  const int w = r.right - r.left, h = r.bottom - r.top;
+  HDC screen = GetDC(nullptr);
+  HDC memory = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, w, h);
+  HGDIOBJ old = SelectObject(memory, bitmap);
+  BitBlt(memory, 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
+  SelectObject(memory, old);
+  BITMAPINFOHEADER info = {};
+  info.biSize = sizeof info;
+  info.biWidth = w;
+  info.biHeight = h;
+  info.biPlanes = 1;
+  info.biBitCount = 24;
+  const DWORD stride = (static_cast<DWORD>(w) * 3 + 3) & ~3u;
+  std::string pixels(stride * static_cast<DWORD>(h), '\0');
+  GetDIBits(memory, bitmap, 0, static_cast<UINT>(h), &pixels[0],
+            reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS);
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+  ReleaseDC(nullptr, screen);
+  BITMAPFILEHEADER file = {};
+  file.bfType = 0x4D42;
+  file.bfOffBits = sizeof file + sizeof info;
+  file.bfSize = file.bfOffBits + static_cast<DWORD>(pixels.size());
+  HANDLE out = CreateFileA((std::string(folder) + "\\" + name + ".bmp").c_str(), GENERIC_WRITE,
+                           0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (out == INVALID_HANDLE_VALUE) return;
+  DWORD written = 0;
+  WriteFile(out, &file, sizeof file, &written, nullptr);
+  WriteFile(out, &info, sizeof info, &written, nullptr);
+  WriteFile(out, pixels.data(), static_cast<DWORD>(pixels.size()), &written, nullptr);
+  CloseHandle(out);
+}
 
 }  // namespace lxtest

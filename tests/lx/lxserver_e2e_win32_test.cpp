@@ -11,6 +11,8 @@
 #include "lx_win32_helpers.h"
 #include "lxdoubles_control.h"
 
+using lxtest::box_text;
+using lxtest::report_boxes;
 using lxtest::ServerProcess;
 using lxtest::TargetWindow;
 using lxtest::wait_until;
@@ -31,44 +33,6 @@ std::wstring expected_hot_key_post(const std::string& title) {
 }
 
 std::size_t post_count() { return lxdoubles::hub_posts().size(); }
-
-// Message boxes the server shows: top-level dialogs of its process with its title.
-struct BoxSearch {
-  DWORD pid;
-  std::vector<HWND> found;
-};
-
-BOOL CALLBACK collect_box(HWND w, LPARAM param) {
-  auto* s = reinterpret_cast<BoxSearch*>(param);
-  DWORD owner = 0;
-  GetWindowThreadProcessId(w, &owner);
-  char cls[64] = "", title[64] = "";
-  GetClassNameA(w, cls, sizeof cls);
-  GetWindowTextA(w, title, sizeof title);
-  if (owner == s->pid && std::string(cls) == "#32770" && std::string(title) == "Lexitip Server" &&
-      IsWindowVisible(w))
-    s->found.push_back(w);
-  return TRUE;
-}
-
-std::vector<HWND> report_boxes(DWORD pid) {
-  BoxSearch search{pid, {}};
-  EnumWindows(collect_box, reinterpret_cast<LPARAM>(&search));
-  return search.found;
-}
-
-std::string box_text(HWND box) {
-  std::string all;
-  for (HWND child = GetWindow(box, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
-    char text[512] = "";
-    DWORD_PTR copied = 0;
-    SendMessageTimeoutA(child, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text),
-                        SMTO_ABORTIFHUNG, 2000, &copied);
-    all += text;
-    all += '\n';
-  }
-  return all;
-}
 
 // The foreground-lock time-out as stored for the user. Wine keeps system
 // parameters cached per process, so another process's change shows only here.

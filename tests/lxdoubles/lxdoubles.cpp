@@ -115,6 +115,10 @@ class HubDouble final : public Object<ILxComm> {
 
   HRESULT STDMETHODCALLTYPE get_CloseRequested(VARIANT_BOOL* requested) override {
     if (!requested) return E_POINTER;
+    // Counted, so a test can compare the server's watch rates.
+    lxdoubles::set_hub("CloseRequestedCalls",
+                       lxdoubles::dword_or(HKEY_CURRENT_USER, lxdoubles::kHubKey,
+                                           "CloseRequestedCalls", 0) + 1);
     if (lxdoubles::dword_or(HKEY_CURRENT_USER, lxdoubles::kHubKey, "FailCloseRequested", 0))
       return fail_with(L"Hub double refused CloseRequested");
     *requested = lxdoubles::dword_or(HKEY_CURRENT_USER, lxdoubles::kHubKey, "CloseRequested", 0)

@@ -173,8 +173,8 @@ void release_hub(ServerState& state, Ports& ports) {
 }
 
 std::string close_question(const ServerState& state, std::int32_t clients) {
-  if (clients == 1) return state.single_book_text;
-  std::string text = state.many_books_text;
+  if (clients == 1) return state.texts->single_book;
+  std::string text = state.texts->many_books;
   const std::size_t at = text.find("%1");
   if (at != std::string::npos) text.replace(at, 2, std::to_string(clients));
   return text;

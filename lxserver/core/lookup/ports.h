@@ -68,6 +68,8 @@ class System {
   // "AboutWWW" of the server's registry key; nullopt when the key cannot be opened.
   virtual std::optional<std::string> read_about_link() = 0;
   virtual std::string describe_failure(std::int32_t code) = 0;
+  // Asks the shell to open a document or web address; false when it cannot.
+  virtual bool open_document(const std::string& link) = 0;
 };
 
 // The server's main form as the cycle drives it.
@@ -75,12 +77,14 @@ class Form {
  public:
   virtual ~Form() = default;
   virtual void set_watch_timer(bool enabled) = 0;
+  // The interval of the watch timer from now on; a stopped timer stays stopped.
+  virtual void set_watch_interval(std::uint32_t ms) = 0;
   virtual void add_tray_icon() = 0;  // and hide the form
   virtual void remove_tray_icon() = 0;
   virtual void destroy() = 0;  // the form closes; the program ends
   // Modal boxes: the message loop keeps running while they are up.
-  virtual void report_error(const std::string& message) = 0;
-  virtual bool ask_yes_no(const std::string& question) = 0;
+  virtual void report_error(const std::string& message) = 0;  // system code page
+  virtual bool ask_yes_no(const std::string& question) = 0;   // UTF-8, a localised text
 };
 
 struct Ports {
