@@ -272,12 +272,12 @@ TEST_F(BaseOps, OpenedItemsStandAtTheirBytes) {
 
   ZenBaseFile f;
   ASSERT_EQ(OpenBase_PASFile(base.c_str(), "one.txt", &f, &info), 1);
-  EXPECT_EQ(f.is_open, 1);
-  EXPECT_EQ(f.record_size, 1);
+  EXPECT_EQ(f.mode, ZEN_FILE_INPUT);
+  EXPECT_EQ(f.record_size, 1u);
   ASSERT_EQ(platform::native_read(f.handle, buf, 5), 5);
   EXPECT_EQ(std::string(buf, 5), "first");
   CloseBase_PASFile(&f);
-  EXPECT_EQ(f.is_open, 0);
+  EXPECT_EQ(f.mode, ZEN_FILE_CLOSED);
 
   EXPECT_EQ(OpenBase_PASStream(base.c_str(), "three.txt", &s, &info), 20);
   EXPECT_EQ(s, nullptr);
@@ -285,7 +285,7 @@ TEST_F(BaseOps, OpenedItemsStandAtTheirBytes) {
   EXPECT_EQ(h, -1);
   ASSERT_EQ(DeleteFile(base.c_str(), "one.txt"), 1);
   EXPECT_EQ(OpenBase_PASFile(base.c_str(), "one.txt", &f, &info), 20);
-  EXPECT_EQ(f.is_open, 0);
+  EXPECT_EQ(f.mode, ZEN_FILE_CLOSED);
   CloseBase_PASStream(nullptr);
 }
 

@@ -1,5 +1,6 @@
 // Archive base exports: thin wrappers over core/base that keep every
 // exception inside the library.
+#include <cstddef>
 #include <cstring>
 
 #include "base/generation.h"
@@ -39,10 +40,18 @@ void progress_trampoline(void* target, std::int32_t handled) { static_cast<Progr
 
 bool generation_trampoline(void* target, std::int32_t position, bool question, const char* message) {
   auto cb = reinterpret_cast<ZenGenerationCallback>(target);
-  return cb(position, question ? 1 : 0, message) != 0;
+  // A Boolean: a host may set only the low byte and leave the rest.
+  return (cb(position, question ? 1 : 0, message) & 0xFF) != 0;
 }
 
 }  // namespace
+
+// The host's file record: handle, mode word, flags word, record size.
+static_assert(offsetof(ZenBaseFile, mode) == sizeof(void*), "mode follows the pointer-sized handle");
+static_assert(offsetof(ZenBaseFile, record_size) == sizeof(void*) + 4, "record size after mode and flags");
+#if defined(_WIN32) && !defined(_WIN64)
+static_assert(sizeof(ZenBaseFile) == 12, "the 32-bit host's leading file-record fields");
+#endif
 
 extern "C" {
 
@@ -178,7 +187,8 @@ int32_t ZENCALL OpenBase_PASFile(const char* base, const char* name, ZenBaseFile
   TBaseFileInfo local;
   if (file) {
     file->handle = platform::kNoHandle;
-    file->is_open = 0;
+    file->mode = ZEN_FILE_CLOSED;
+    file->flags = 0;
     file->record_size = 1;
   }
   return guarded(b::kNotFound, [&] {
@@ -187,16 +197,16 @@ int32_t ZENCALL OpenBase_PASFile(const char* base, const char* name, ZenBaseFile
     if (!file || b::open_item(library().bases, base, name, i, f) != b::kDone || !f.seek(i.position))
       return b::kNotFound;
     file->handle = f.release();
-    file->is_open = 1;
+    file->mode = ZEN_FILE_INPUT;
     return b::kDone;
   });
 }
 
 void ZENCALL CloseBase_PASFile(ZenBaseFile* file) {
-  if (!file || !file->is_open) return;
+  if (!file || file->mode != ZEN_FILE_INPUT) return;
   platform::native_close(file->handle);
   file->handle = platform::kNoHandle;
-  file->is_open = 0;
+  file->mode = ZEN_FILE_CLOSED;
 }
 
 }  // extern "C"

@@ -138,12 +138,20 @@ struct ZenStream {
   const ZenStreamVtbl* vtbl;
 };
 
-/* OpenBase_PASFile's file variable: the item's base opened read-only for
- * byte-wise reading (record size 1), positioned at the item. */
+/* OpenBase_PASFile's file variable: the leading fields of the host class
+ * library's file record for an untyped file (its TFileRec), filled as its
+ * Reset of a file open for input fills them, so that the host's own block
+ * reads (BlockRead) work on it: the handle, the mode word 0xD7B1 (0xD7B0
+ * once closed), the flags word and the record size 1. The rest of the
+ * host's record (buffer fields, user data, name) is not touched. The handle
+ * is pointer-sized, as the record's handle field is in a 64-bit host. */
+#define ZEN_FILE_CLOSED 0xD7B0
+#define ZEN_FILE_INPUT 0xD7B1
 typedef struct ZenBaseFile {
-  intptr_t handle;     /* OS file handle (a HANDLE on Windows); -1 when closed */
-  int32_t is_open;     /* 1 while open */
-  int32_t record_size; /* always 1 */
+  intptr_t handle;      /* OS file handle (a HANDLE on Windows); -1 when closed */
+  uint16_t mode;        /* ZEN_FILE_INPUT while open, ZEN_FILE_CLOSED after */
+  uint16_t flags;       /* 0 */
+  uint32_t record_size; /* 1 */
 } ZenBaseFile;
 
 /* One input base of an index generation (8 bytes on win32). The list is
@@ -155,7 +163,8 @@ typedef struct ZenIndexSource {
 } ZenIndexSource;
 
 /* Generation callback: (position, question 0/1, message or NULL); the
- * answer counts only for a question: non-zero aborts. */
+ * answer, a Boolean, counts only for a question and only by its low byte:
+ * non-zero aborts. */
 typedef int32_t(ZENCALL* ZenGenerationCallback)(int32_t position, int32_t question, const char* message);
 /* AddMultipleFiles' progress: the number of paths handled so far. */
 typedef void(ZENCALL* ZenProgressProc)(int32_t handled);
@@ -222,8 +231,8 @@ int32_t ZENCALL ReadINIFile(const char* file_name);
 const char* ZENCALL GetINIFile(void);
 /* Configured base 0..21 (low byte of number), or NULL. */
 const char* ZENCALL GetBaseName(int32_t number);
-/* buffer: at least 260 bytes; folders whose full name would not fit are
- * skipped. Non-zero when found. */
+/* buffer: room for a folder of up to 127 characters and its backslash,
+ * file_name and the terminator. Non-zero when found. */
 int32_t ZENCALL FindPath(const char* file_name, char* buffer);
 
 #ifdef __cplusplus
