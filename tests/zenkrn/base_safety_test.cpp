@@ -169,7 +169,7 @@ TEST_F(BaseSafety, MalformedBasesGetResultCodes) {
     for (const char* name : {"A", "B", "C", "D", "0"}) EXPECT_EQ(b::get_file(fresh, base.c_str(), name, info), 203);
     std::int32_t count = -1;
     EXPECT_EQ(b::enum_index(fresh, base.c_str(), &count, nullptr, nullptr), 302);
-    ZenStream* const* listing = nullptr;
+    IStream* const* listing = nullptr;
     EXPECT_EQ(b::get_index(fresh, base.c_str(), &listing), 302);
     EXPECT_EQ(b::delete_file(fresh, base.c_str(), "A"), 203);
     EXPECT_EQ(b::add_index_entry(fresh, base.c_str(), "E", entry(1, 1, 1)), 203);

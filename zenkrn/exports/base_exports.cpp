@@ -81,7 +81,7 @@ int32_t ZENCALL GetFile(const char* base, const char* name, TBaseFileInfo* info)
   return guarded(b::kFailed, [&] { return b::get_file(library().bases, base, name, info_or(info, local)); });
 }
 
-int32_t ZENCALL AddFile(const char* base, const char* source_path, ZenStream* source) {
+int32_t ZENCALL AddFile(const char* base, const char* source_path, IStream* source) {
   return guarded(b::kFailed, [&] { return b::add_file(library().bases, base, source_path, source); });
 }
 
@@ -114,7 +114,7 @@ int32_t ZENCALL CopyFile(const char* source_base, const char* destination_base, 
   return guarded(b::kFailed, [&] { return b::copy_file(library().bases, source_base, destination_base, name); });
 }
 
-int32_t ZENCALL GetIndex(const char* base, ZenStream* const** listing) {
+int32_t ZENCALL GetIndex(const char* base, IStream* const** listing) {
   return guarded(b::kNotABase, [&] { return b::get_index(library().bases, base, listing); });
 }
 
@@ -154,14 +154,14 @@ int32_t ZENCALL DoIndexBaseGeneration(void* context) {
   return guarded(1, [&] { return b::do_generation(library().bases, static_cast<b::GenerationContext*>(context)); });
 }
 
-int32_t ZENCALL OpenBase_PASStream(const char* base, const char* name, ZenStream** stream, TBaseFileInfo* info) {
+int32_t ZENCALL OpenBase_PASStream(const char* base, const char* name, IStream** stream, TBaseFileInfo* info) {
   TBaseFileInfo local;
   if (stream) *stream = nullptr;
   return guarded(b::kNotFound,
                  [&] { return b::open_item_stream(library().bases, base, name, stream, info_or(info, local)); });
 }
 
-void ZENCALL CloseBase_PASStream(ZenStream* stream) {
+void ZENCALL CloseBase_PASStream(IStream* stream) {
   try {
     b::close_item_stream(stream);
   } catch (...) {

@@ -121,22 +121,16 @@ typedef struct TBaseFileInfo {
 } TBaseFileInfo;
 #pragma pack(pop)
 
-/* A byte stream handed across the interface (an item of a base, the index
- * listing). Positions are 32-bit. */
-typedef struct ZenStream ZenStream;
-typedef struct ZenStreamVtbl {
-  /* Up to count bytes into buffer; the number read (0 at the end), -1 on failure. */
-  int32_t(ZENCALL* Read)(ZenStream* self, void* buffer, int32_t count);
-  /* origin 0 from the start, 1 from the current position, 2 from the end;
-   * the new position, -1 when it would be negative. */
-  int32_t(ZENCALL* Seek)(ZenStream* self, int32_t offset, int32_t origin);
-  int32_t(ZENCALL* Size)(ZenStream* self);
-  /* In-memory streams: their bytes (Size of them); file streams: NULL. */
-  const void*(ZENCALL* Memory)(ZenStream* self);
-} ZenStreamVtbl;
-struct ZenStream {
-  const ZenStreamVtbl* vtbl;
-};
+/* Streams cross the interface as the system's COM byte stream (IStream),
+ * as the saved-code exports of zenprs take them: a host provides and
+ * consumes one kind of stream. A host whose class library has a stream
+ * class of its own wraps it in that library's IStream adapter (an OLE
+ * stream adapter) to pass it in, and reads what it gets through the same
+ * adapter's counterpart (an OLE stream over an IStream). Streams the kernel
+ * hands out are read-only, count references and are freed by their last
+ * Release. */
+struct IStream;
+
 
 /* OpenBase_PASFile's file variable: the leading fields of the host class
  * library's file record for an untyped file (its TFileRec), filled as its
@@ -182,7 +176,7 @@ int32_t ZENCALL GetFile(const char* base, const char* name, TBaseFileInfo* info)
 /* Adds (or replaces) the file source_path under its file name; with a
  * stream, the stream stands at a stored item's bytes and its 18-byte file
  * header is read from in front of them. */
-int32_t ZENCALL AddFile(const char* base, const char* source_path, ZenStream* source);
+int32_t ZENCALL AddFile(const char* base, const char* source_path, struct IStream* source);
 int32_t ZENCALL AddIndexEntry(const char* base, const char* name, TBaseFileInfo entry);
 /* paths[0..last]; 3 when the batch was written, 203 invalid base, 13 when
  * writing failed (the base is then unchanged and both counts are 0). */
@@ -199,8 +193,9 @@ int32_t ZENCALL CopyFile(const char* source_base, const char* destination_base, 
 
 /* *listing receives the address of the kernel's reference to the listing
  * stream: int32 N, then per entry a length byte, the upper-case name and
- * the int32 size. Valid until RemoveIndex or the next GetIndex. */
-int32_t ZENCALL GetIndex(const char* base, ZenStream* const** listing);
+ * the int32 size. The kernel's reference is released by RemoveIndex or the
+ * next GetIndex; a host that keeps the stream longer calls AddRef. */
+int32_t ZENCALL GetIndex(const char* base, struct IStream* const** listing);
 void ZENCALL RemoveIndex(void);
 /* Live entries in offset-table order; count may be NULL. */
 int32_t ZENCALL EnumIndex(const char* base, int32_t* count, ZenEnumIndexCallback callback, void* user);
@@ -212,9 +207,11 @@ int32_t ZENCALL SetupIndexBaseGeneration(void** context, ZenGenerationCallback c
  * Frees the context. */
 int32_t ZENCALL DoIndexBaseGeneration(void* context);
 
-/* 1 with the item's base open and positioned at the item, else 20. */
-int32_t ZENCALL OpenBase_PASStream(const char* base, const char* name, ZenStream** stream, TBaseFileInfo* info);
-void ZENCALL CloseBase_PASStream(ZenStream* stream);
+/* 1 with the item's base open and positioned at the item, else 20. The
+ * stream holds one reference, which CloseBase_PASStream releases. */
+int32_t ZENCALL OpenBase_PASStream(const char* base, const char* name, struct IStream** stream,
+                                   TBaseFileInfo* info);
+void ZENCALL CloseBase_PASStream(struct IStream* stream);
 int32_t ZENCALL OpenBase_DOSHandle(const char* base, const char* name, intptr_t* handle, TBaseFileInfo* info);
 void ZENCALL CloseBase_DOSHandle(intptr_t handle);
 int32_t ZENCALL OpenBase_PASFile(const char* base, const char* name, ZenBaseFile* file, TBaseFileInfo* info);

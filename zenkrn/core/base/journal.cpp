@@ -226,7 +226,7 @@ void InPlaceWriter::copy(platform::File& from, std::int64_t from_position, std::
   }
 }
 
-void InPlaceWriter::copy(ZenStream* from, std::int64_t position, std::int64_t count) {
+void InPlaceWriter::copy(IStream* from, std::int64_t position, std::int64_t count) {
   std::vector<std::uint8_t> buffer(static_cast<std::size_t>(count < kChunk ? count : kChunk));
   while (count > 0) {
     const std::int64_t n = count < kChunk ? count : kChunk;

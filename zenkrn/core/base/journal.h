@@ -16,7 +16,7 @@
 #include "platform/file.h"
 #include "writer.h"
 
-struct ZenStream;
+struct IStream;
 
 namespace zenkrn::base {
 
@@ -55,7 +55,7 @@ class InPlaceWriter {
   // areas, anywhere past its end.
   void write(std::int64_t position, const void* data, std::size_t count);
   void copy(platform::File& from, std::int64_t from_position, std::int64_t position, std::int64_t count);
-  void copy(ZenStream* from, std::int64_t position, std::int64_t count);
+  void copy(IStream* from, std::int64_t position, std::int64_t count);
 
   // Flushes the base and removes the journal: the change is complete.
   void commit();

@@ -63,17 +63,16 @@ void write_marker(InPlaceWriter& w, std::int64_t at) {
 struct Source {
   TBaseFileHeader header;
   platform::File file;       // a plain source file
-  ZenStream* stream = nullptr;  // or a stream standing at a stored item's bytes
+  IStream* stream = nullptr;  // or a stream standing at a stored item's bytes
 };
 
-std::int32_t open_source(const char* path, ZenStream* stream, Source& src) {
+std::int32_t open_source(const char* path, IStream* stream, Source& src) {
   if (stream) {
-    if (!stream->vtbl) return kSourceUnreadable;
-    const std::int32_t at = stream->vtbl->Seek(stream, 0, 1);
+    const std::int64_t at = stream_position(stream);
     if (at < kFileHeaderSize) return kSourceUnreadable;
     std::uint8_t raw[kFileHeaderSize];
-    if (stream->vtbl->Seek(stream, at - static_cast<std::int32_t>(kFileHeaderSize), 0) < 0 ||
-        !stream_read_exact(stream, raw, kFileHeaderSize) || stream->vtbl->Seek(stream, at, 0) != at)
+    if (!stream_seek(stream, at - kFileHeaderSize) || !stream_read_exact(stream, raw, kFileHeaderSize) ||
+        !stream_seek(stream, at))
       return kSourceUnreadable;
     src.header = decode_file_header(raw);
     src.header.superseded = 0;  // the new copy is the current one
@@ -215,7 +214,7 @@ std::int32_t get_file(BaseState& state, const char* base, const char* name, TBas
   return code;
 }
 
-std::int32_t add_file(BaseState& state, const char* base, const char* source_path, ZenStream* stream) {
+std::int32_t add_file(BaseState& state, const char* base, const char* source_path, IStream* stream) {
   if (empty(base) || empty(source_path)) return kNoName;
   const std::string_view file_name = file_name_part(source_path);
   if (file_name.empty() || file_name.size() > kMaxName) return kNoName;
@@ -548,7 +547,7 @@ std::int32_t delete_file(BaseState& state, const char* base, const char* name) {
 }
 
 std::int32_t copy_file(BaseState& state, const char* source_base, const char* destination_base, const char* name) {
-  ZenStream* stream = nullptr;
+  IStream* stream = nullptr;
   TBaseFileInfo info;
   if (open_item_stream(state, source_base, name, &stream, info) != kDone) return kSourceUnreadable;
   const std::int32_t code = add_file(state, destination_base, name, stream);
@@ -556,7 +555,7 @@ std::int32_t copy_file(BaseState& state, const char* source_base, const char* de
   return code;
 }
 
-std::int32_t get_index(BaseState& state, const char* base, ZenStream* const** listing) {
+std::int32_t get_index(BaseState& state, const char* base, IStream* const** listing) {
   if (empty(base)) return kNotABase;
   const BaseIndex* index = state.cache.acquire(base);
   if (!index) return kNotABase;
@@ -615,22 +614,26 @@ std::int32_t open_item(BaseState& state, const char* base, const char* name, TBa
   return out.is_open() ? kDone : kNotFound;
 }
 
-std::int32_t open_item_stream(BaseState& state, const char* base, const char* name, ZenStream** stream,
+std::int32_t open_item_stream(BaseState& state, const char* base, const char* name, IStream** stream,
                               TBaseFileInfo& info) {
   if (stream) *stream = nullptr;
   platform::File f;
   const std::int32_t code = open_item(state, base, name, info, f);
   if (code != kDone) return code;
-  auto* s = new FileStream(std::move(f), info.position);
+  IStream* s = new FileStream(std::move(f), info.position);
   if (stream)
     *stream = s;
   else
-    delete s;
+    s->Release();
   return kDone;
 }
 
-void close_item_stream(ZenStream* stream) {
-  if (is_file_stream(stream)) delete static_cast<FileStream*>(stream);
+void close_item_stream(IStream* stream) {
+  if (stream) stream->Release();
+}
+
+void ListingDeleter::operator()(IStream* s) const {
+  if (s) s->Release();
 }
 
 }  // namespace zenkrn::base
