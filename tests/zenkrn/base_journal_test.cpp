@@ -19,21 +19,8 @@ namespace {
 
 class BaseJournal : public ::testing::Test {
  protected:
-  std::string source(const std::string& name, const std::string& bytes) {
-    const std::string p = dir.file(name);
-    write_file(p, bytes);
-    return p;
-  }
-  // A file base with a few items, one of them deleted.
-  std::string sample_base() {
-    const std::string base = dir.file("sample.zb");
-    b::BaseState s;
-    EXPECT_EQ(b::add_file(s, base.c_str(), source("one.txt", "first").c_str(), nullptr), 1);
-    EXPECT_EQ(b::add_file(s, base.c_str(), source("two.txt", std::string(3000, '2')).c_str(), nullptr), 3);
-    EXPECT_EQ(b::add_file(s, base.c_str(), source("three.txt", "third").c_str(), nullptr), 3);
-    EXPECT_EQ(b::delete_file(s, base.c_str(), "three.txt"), 1);
-    return base;
-  }
+  std::string source(const std::string& name, const std::string& bytes) { return make_source(dir, name, bytes); }
+  std::string sample_base() { return basetest::sample_base(dir); }
   // The folder holds exactly these names.
   void expect_only(std::vector<std::string> names) {
     std::vector<std::string> here = dir.names();

@@ -19,20 +19,8 @@ namespace {
 
 class BaseSafety : public ::testing::Test {
  protected:
-  std::string source(const std::string& name, const std::string& bytes) {
-    const std::string p = dir.file(name);
-    write_file(p, bytes);
-    return p;
-  }
-  // A file base with a few items, one of them deleted.
-  std::string sample_base() {
-    const std::string base = dir.file("sample.zb");
-    EXPECT_EQ(b::add_file(state, base.c_str(), source("one.txt", "first").c_str(), nullptr), 1);
-    EXPECT_EQ(b::add_file(state, base.c_str(), source("two.txt", std::string(3000, '2')).c_str(), nullptr), 3);
-    EXPECT_EQ(b::add_file(state, base.c_str(), source("three.txt", "third").c_str(), nullptr), 3);
-    EXPECT_EQ(b::delete_file(state, base.c_str(), "three.txt"), 1);
-    return base;
-  }
+  std::string source(const std::string& name, const std::string& bytes) { return make_source(dir, name, bytes); }
+  std::string sample_base() { return basetest::sample_base(dir); }
   // Nothing but the base and the sources in the folder: no temporary left.
   void expect_no_leftovers() {
     for (const auto& n : dir.names()) EXPECT_EQ(n.find(".~zb"), std::string::npos) << n;
