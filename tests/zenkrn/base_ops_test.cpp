@@ -6,10 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "base_test_util.h"
+// The stream headers bring <windows.h> on win32: before zenkrn.h, which
+// takes back the names DeleteFile and CopyFile.
 #include "platform/com_stream.h"
-#include "copydata_window.h"
 #include "../zenprs/savedcode_test_stream.h"
+#include "base_test_util.h"
+#include "copydata_window.h"
 #include "zenkrn.h"
 
 using namespace basetest;
