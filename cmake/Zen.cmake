@@ -9,6 +9,27 @@
 # On win32 the exports become the real DLL; natively they become a static
 # library with the same functions, so tests call the same interface.
 
+# zen_export_def(<def> <out-var>)
+# The .def files carry the 32-bit stdcall decorations (Name@8), which are the
+# contract of the shipped DLLs. A 64-bit build has one calling convention and
+# no decorations, so it links against a copy with them removed, written into
+# the build folder (and rewritten whenever the .def changes).
+function(zen_export_def def out)
+  if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+    get_filename_component(base ${def} NAME)
+    set(stripped ${CMAKE_CURRENT_BINARY_DIR}/undecorated-${base})
+    file(READ ${def} text)
+    string(REGEX REPLACE "@[0-9]+" "" text "${text}")
+    file(WRITE ${stripped}.tmp "${text}")
+    file(COPY_FILE ${stripped}.tmp ${stripped} ONLY_IF_DIFFERENT)
+    file(REMOVE ${stripped}.tmp)
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${def})
+    set(${out} ${stripped} PARENT_SCOPE)
+  else()
+    set(${out} ${def} PARENT_SCOPE)
+  endif()
+endfunction()
+
 function(zen_add_core name)
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/core/*.cpp)
   add_library(${name}_core STATIC ${srcs})
@@ -28,7 +49,7 @@ function(zen_add_library name)
   if(WIN32)
     file(GLOB_RECURSE win_srcs CONFIGURE_DEPENDS
       ${CMAKE_CURRENT_SOURCE_DIR}/win32/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/win32/*.rc)
-    set(def ${CMAKE_CURRENT_SOURCE_DIR}/${Z_DEF})
+    zen_export_def(${CMAKE_CURRENT_SOURCE_DIR}/${Z_DEF} def)
     add_library(${name} SHARED ${export_srcs} ${win_srcs} ${def})
     set_target_properties(${name} PROPERTIES PREFIX "" OUTPUT_NAME ${Z_OUTPUT_NAME}
       IMPORT_PREFIX "unused-" LINK_DEPENDS ${def})

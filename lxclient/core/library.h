@@ -1,11 +1,20 @@
 // The one object that holds LxClient's library-wide state. Exports reach it
-// through library(); core code receives it as an argument.
+// through library(); core code receives it as an argument (casts keep the
+// address they were created with).
 #pragma once
+
+#include "cast/cast_registry.h"
+#include "lxclient.h"
+#include "proptext/prop_text.h"
 
 namespace lxclient {
 
 struct Library {
-  // Each subsystem adds its state here as it arrives.
+  proptext::TextState text;  // indentation level of every cast's property text
+  CastRegistry casts;
+  // The small and big bitmaps, loaded by the DLL's start-up; 0 elsewhere.
+  LXSLOT small_icon = 0;
+  LXSLOT big_icon = 0;
 };
 
 Library& library();

@@ -20,4 +20,12 @@ std::string read_ini_value(const char* file, const char* section, const char* ke
   return std::string(buffer.data(), got < buffer_size ? got : buffer_size - 1);
 }
 
+bool write_ini_value(const char* file, const char* section, const char* key, const char* value) {
+  if (!file || !*file || !section || !key) return false;
+  char full[MAX_PATH];
+  DWORD n = GetFullPathNameA(file, MAX_PATH, full, nullptr);
+  const char* path = (n > 0 && n < MAX_PATH) ? full : file;
+  return WritePrivateProfileStringA(section, key, value ? value : "", path) != 0;
+}
+
 }  // namespace platform

@@ -29,9 +29,65 @@ inline TValue of_kind(ValueKind kind, double n) {
   return v;
 }
 
-inline const zenprs::builtins::RoutineRow& row_of(std::int32_t number) {
-  const auto* row = number >= 999 ? zenprs::builtins::find_statement(number)
-                                  : zenprs::builtins::find_function(number);
+// Numbers of the routines these tests call.
+enum RoutineNumber : std::int32_t {
+  kPi = 100,
+  kRight = 102,
+  kLeft = 103,
+  kTrim = 104,
+  kLTrim = 105,
+  kRTrim = 106,
+  kStr = 107,
+  kMid = 108,
+  kUCase = 109,
+  kLCase = 110,
+  kNum = 111,
+  kOrd = 112,
+  kChr = 113,
+  kRound = 114,
+  kTrunc = 115,
+  kFillChar = 122,
+  kStrLen = 124,
+  kPos = 125,
+  kSin = 137,
+  kCos = 138,
+  kTan = 139,
+  kArcTan = 140,
+  kFrac = 141,
+  kAbs = 142,
+  kLn = 143,
+  kLog = 144,
+  kSqrt = 145,
+  kPower = 146,
+  kAsString = 149,
+  kAsReal = 156,
+  kAsInteger = 157,
+  kArcSin = 159,
+  kArcCos = 160,
+  kRandom = 171,
+  kDialog = 173,
+  kDate = 175,
+  kDateToStr = 176,
+  kDayNumber = 177,
+  kThisYear = 179,
+  kAsObject = 187,
+  kAssigned = 188,
+  kGetPlatform = 194,
+  kStringToWide = 201,
+  kExp = 205,
+  kDayOfWeek = 208,
+  kPosX = 209,
+  kHex = 213,
+  kWideToString = 214,
+  kReplace = 227,
+  kFind = 228,
+  kTime = 237,
+  kTimeToStr = 238,
+  kDebugPrint = 1003,
+};
+
+inline const zenprs::Routine& row_of(std::int32_t number) {
+  const zenprs::Routine* row = zenprs::routine_by_number(number);
   if (!row) throw std::logic_error("no routine " + std::to_string(number));
   return *row;
 }

@@ -12,7 +12,7 @@
 #include "code/code.h"
 #include "compiler_exports_host.h"
 #include "platform/variant.h"
-#include "savedcode_test_stream.h"
+#include "memory_istream.h"
 #include "zenprs.h"
 
 #if !defined(_WIN32)
@@ -22,7 +22,7 @@
 namespace {
 
 using exports_test::ExportHost;
-using savedcode_test::MemoryIStream;
+using zen_test::MemoryIStream;
 
 // The code object behind a handle, for looking at what the library made
 // (same layout on both sides of the DLL boundary).

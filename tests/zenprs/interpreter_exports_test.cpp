@@ -4,7 +4,11 @@
 #include <gtest/gtest.h>
 
 #include "engine_fixture.h"
+#include "zenkrn.h"
 #include "zenprs.h"
+
+#include <cstdio>
+#include <fstream>
 #if !defined(_WIN32)
 #include "platform/posix_dialog.h"
 #endif
@@ -99,6 +103,25 @@ TEST_F(InterpreterExports, RunsAScriptThatTalksToTheHost) {
   EXPECT_EQ(interpreting, (std::vector<int>{1, 0}));
   EXPECT_EQ(IsInterPretting(kMovie), 0);
   EXPECT_EQ(host.outermost_ended, 1);
+}
+
+// The library's routines reach zenkrn's archive bases by themselves (in the
+// win32 build: zenprs.dll through zenkrn.dll's exports); the base's result
+// code comes back as the number of a raise.
+TEST_F(InterpreterExports, BaseRoutinesReachTheKernel) {
+  const std::string dir = ::testing::TempDir();
+  const std::string source = dir + "zenprs_export_a.txt", base = dir + "zenprs_export.zb";
+  std::remove(base.c_str());
+  { std::ofstream(source, std::ios::binary) << "alpha"; }
+  ASSERT_GE(AddFile(base.c_str(), source.c_str(), nullptr), 1);
+  for (const auto& [name, code] : {std::pair<std::string, int32_t>{"zenprs_export_a.txt", 1}, {"b.txt", 20}}) {
+    EngineCode script = compile("begin raise(\"base\", fileexistsinbase(\"" + base + "\", \"" + name + "\")) end.");
+    int32_t rc = 0;
+    EXPECT_EQ(interpret(script.get(), rc), 100) << name;
+    EXPECT_EQ(rc, code) << name;
+  }
+  std::remove(base.c_str());
+  std::remove(source.c_str());
 }
 
 TEST_F(InterpreterExports, FailedRunGivesCodeAndMessage) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "zenkrn.h"
 #include "zenrun_cli.h"
 
 namespace {
@@ -105,3 +106,30 @@ TEST_F(Zenrun, UsageAndFileErrors) {
 }
 
 }  // namespace
+
+// The sample dictionary book of examples/dictionary, with its base made
+// from its entry files as `zbase add` makes it.
+TEST_F(Zenrun, SampleDictionaryReadsAnEntryFromItsBase) {
+  const std::string book = std::string(ZEN_EXAMPLES_DIR) + "/dictionary/";
+  auto text_of = [](const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+  };
+  const std::string movie = file("dict_movie.txt", text_of(book + "movie.txt"));
+  const std::string script = file("dict_lookup.zs", text_of(book + "lookup.zs"));
+  ASSERT_NE(text_of(movie).find("base dict.zb"), std::string::npos);
+  // The movie file names its base beside it.
+  const std::string base = movie.substr(0, movie.find_last_of("\\/") + 1) + "dict.zb";
+  std::remove(base.c_str());
+  for (const char* entry : {"apple.txt", "book.txt", "cat.txt"})
+    ASSERT_EQ(AddFile(base.c_str(), (book + "entries/" + entry).c_str(), nullptr) >= 1, true) << entry;
+  EXPECT_EQ(run({"--movie", movie, "--push", "apple", script}), 0) << err.str();
+  EXPECT_EQ(out.str(),
+            "book: Sample dictionary\nheadwords: apple book cat \n"
+            "apple: the round fruit of a tree of the rose family.\n");
+  EXPECT_EQ(run({"--movie", movie, "--push", "pear", script}), 0) << err.str();
+  EXPECT_NE(out.str().find("no entry for pear"), std::string::npos);
+  std::remove(base.c_str());
+}

@@ -82,6 +82,13 @@ bool parse_movie(const std::string& text, MovieFile& out, std::string& error) {
       for (char& ch : name)
         if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
       score->markers[name] = a;
+    } else if (k == "base" || k == "program" || k == "moviefile" || k == "fullname") {
+      // The rest of the line, spaces included, is the name.
+      if (w.size() < 2) return fail(k + " NAME");
+      std::string name = line.substr(line.find(w[1], line.find(k) + k.size()));
+      while (!name.empty() && (name.back() == ' ' || name.back() == '\t' || name.back() == '\r')) name.pop_back();
+      MovieLocations& l = out.locations;
+      (k == "base" ? l.base : k == "program" ? l.program : k == "moviefile" ? l.movie_file : l.full_name) = name;
     } else {
       return fail("unknown entry \"" + k + "\"");
     }

@@ -15,9 +15,15 @@ struct InitialValue {
   std::string text;
 };
 
+// The movie's locations as the movie file names them (empty: not named).
+struct MovieLocations {
+  std::string base, program, movie_file, full_name;
+};
+
 struct MovieFile {
   zenhost::MovieModel model;
   std::vector<InitialValue> values;
+  MovieLocations locations;
 };
 
 // The model written in `text`; false with a message naming the line when

@@ -9,6 +9,7 @@
 #include "engine/run.h"
 #include "interp/host_values.h"
 #include "interp/interp_state.h"
+#include "zenkrn_hooks.h"
 
 namespace zenhost {
 
@@ -198,6 +199,8 @@ RefHost::RefHost(zenprs::Library& l, MovieModel m) : lib(l), compile_host(l.comp
   the_host = this;
   saved_info_ = lib.interp.info_callback;
   lib.interp.set_info_callback(&RefHost::info);
+  saved_kernel_ = lib.builtins.kernel;
+  zenprs::kernel_link::install_bases(lib.builtins.kernel);
   engine::assign_host_functions(lib.engine.host, &RefHost::resolve);
   pop = [this](std::int32_t mv, VARIANT* out) { interp::pop_host_value(lib.interp, mv, *out); };
 }
@@ -205,6 +208,7 @@ RefHost::RefHost(zenprs::Library& l, MovieModel m) : lib(l), compile_host(l.comp
 RefHost::~RefHost() {
   lib.engine.host = engine::HostFunctions{};
   lib.interp.set_info_callback(saved_info_);
+  lib.builtins.kernel = saved_kernel_;
   for (auto& [mv, object] : objects_) interp::erase_interpret_object(object);
   the_host = nullptr;
 }
@@ -297,6 +301,17 @@ void RefHost::answer(std::int32_t mv, std::int32_t score, std::int32_t code, Inf
     case zenprs::kInfoGlobalTable:
       HostDouble::info_callback(mv, score, code, &r);
       return;
+    case zenprs::kInfoBaseFile:
+    case 10085:
+    case 10086:
+    case 10139: {
+      const std::string& text = code == zenprs::kInfoBaseFile ? locations.base_file
+                                : code == 10085             ? locations.program_file
+                                : code == 10086             ? locations.movie_file
+                                                            : locations.full_movie_name;
+      engine::set_record_text(r, 0, text.empty() ? nullptr : text.c_str());
+      return;
+    }
     case zenprs::kInfoOutermostRunEnded:
       ++outermost_ended;
       return;

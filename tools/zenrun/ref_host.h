@@ -5,12 +5,16 @@
 //
 //   info 10095  -> the movie's interpret object (one per movie, made here)
 //   info 10100  -> the global-variable table of (movie, score)
+//   info 10045, 10085, 10086, 10139 -> the movie's locations (below)
 //   info 10046, 10047, 10048, 10050, 10051, 10081, 10088, 10089, 10109,
 //        10110, 10113, 10111, 10119, 10131, 10133, 10134, 10138 answered
 //        from the model; every other code is logged.
 //   host functions goto, setprop, getprop, callmethod, refresh, thisframe,
 //        loadscore, loadmovie, sendmessage, getscorehandle, msggetinfo,
 //        command: act on the model and log what they did.
+//
+// Like zenprs.dll, the host's library reaches zenkrn's archive bases and
+// configuration (installed for the host's lifetime).
 //
 // One RefHost is active at a time (the callbacks find it through a static
 // pointer). It works on the library's internal interface (compile and run
@@ -73,6 +77,13 @@ class RefHost {
   const VARIANT* communication_object = nullptr;  // info 10111; null: none
   std::int32_t fail_code = 0;          // non-zero: every host function fails with it
 
+  // The movie's locations, answered in slot 0: its archive base (10045),
+  // the program file (10085), the movie file (10086) and the full movie
+  // name (10139). Empty: the host answers no name.
+  struct Locations {
+    std::string base_file, program_file, movie_file, full_movie_name;
+  } locations;
+
   // Runs when a method is called, after its arguments were popped (tests
   // run nested scripts from here).
   std::function<void(RefHost&, const MethodCall&)> on_method;
@@ -105,6 +116,7 @@ class RefHost {
   std::map<std::int32_t, zenprs::interp::TInterpretObject*> objects_;
   std::vector<std::int32_t> withheld_;
   zenprs::InfoCallback saved_info_;
+  zenprs::builtins::KernelHooks saved_kernel_;
   void answer(std::int32_t movie, std::int32_t score, std::int32_t code, zenprs::InfoRecord& r);
 };
 

@@ -126,6 +126,7 @@ class Session {
 
     zenprs::Library& lib = zenprs::library();
     zenhost::RefHost host(lib, movie.model);
+    set_locations(host, movie.locations, movie_path);
     for (const InitialValue& iv : movie.values) set_initial(host, iv);
     std::int32_t score = host.model().scores.front().handle;
 
@@ -143,6 +144,22 @@ class Session {
   int cannot_read(const std::string& path) {
     err_ << path << ": cannot read the file\n";
     return kCompileFailed;
+  }
+
+  // Relative names in the movie file are taken from its folder.
+  static std::string beside(const std::string& movie_path, const std::string& name) {
+    if (name.empty() || name[0] == '/' || name[0] == '\\' || (name.size() > 1 && name[1] == ':')) return name;
+    const std::size_t cut = movie_path.find_last_of("\\/");
+    return cut == std::string::npos ? name : movie_path.substr(0, cut + 1) + name;
+  }
+
+  static void set_locations(zenhost::RefHost& host, const MovieLocations& l, const std::string& movie_path) {
+    if (movie_path.empty()) return;
+    auto& out = host.locations;
+    out.base_file = beside(movie_path, l.base);
+    out.program_file = beside(movie_path, l.program);
+    out.movie_file = l.movie_file.empty() ? movie_path : beside(movie_path, l.movie_file);
+    out.full_movie_name = l.full_name.empty() ? out.movie_file : l.full_name;
   }
 
   static void set_initial(zenhost::RefHost& host, const InitialValue& iv) {

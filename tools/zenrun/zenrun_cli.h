@@ -24,7 +24,18 @@
 //   property NAME ID int|real|string [VALUE]  (of the last member)
 //   method NAME ID [LETTERS]                  (of the last member; i r c s o l w)
 //   marker NAME FRAME                         (of the last score)
-// Without a movie file the book is movie 1 with one empty score "Main" (1).
+//   base FILE        the movie's archive base (info 10045: getbasedir,
+//                    getbasename, getresourcestring, asltodir)
+//   moviefile FILE   the movie file (info 10086: getmoviedir); default: the
+//                    movie file itself
+//   program FILE     the player's program file (info 10085: getexedir);
+//                    default: none
+//   fullname NAME    the full movie name (info 10139: getfullmoviename);
+//                    default: the movie file's name
+// FILE and NAME run to the end of the line; a relative FILE is taken from
+// the movie file's folder.
+// Without a movie file the book is movie 1 with one empty score "Main" (1)
+// and no locations.
 #pragma once
 #include <iosfwd>
 #include <string>

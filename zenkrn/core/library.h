@@ -6,6 +6,9 @@
 #include "base/state.h"
 
 #include "blend/blend_surface.h"
+#include "display/display_state.h"
+#include "link/interpreter_link.h"
+#include "sound/sound_output.h"
 #include "timer/timer_kernel.h"
 
 namespace zenkrn {
@@ -14,7 +17,10 @@ struct Library {
   // Each subsystem adds its state here as it arrives.
   base::BaseState bases;  // archive bases and the book configuration
   blend::BlendState blend;
+  display::DisplayState display;
   timer::TimerKernel timer;
+  link::InterpreterLink interpreter;  // the interpreter library script runs are passed to
+  sound::SoundOutput sound;           // the shared DirectSound object
 };
 
 // The instance behind the exports (one per loaded module).

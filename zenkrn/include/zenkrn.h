@@ -232,6 +232,231 @@ const char* ZENCALL GetBaseName(int32_t number);
  * file_name and the terminator. Non-zero when found. */
 int32_t ZENCALL FindPath(const char* file_name, char* buffer);
 
+/* ---- Interpreter link ----
+ * Script runs passed on to an interpreter library loaded at run time
+ * (normally zenprs.dll, which exports procedures of these names). The values
+ * are the interpreter's own handles and flags, passed on untouched; they are
+ * 32-bit in the shipped library and pointer-sized wherever pointers are
+ * wider. The DLL exports the three forwarders as "Interpret",
+ * "IsInterPretting" and "ChangeCodeOwner"; their C names here carry a
+ * "Kernel" prefix so that one program can link both libraries. */
+
+/* Loads the library (system search order) and binds the execute procedure by
+ * the given name, then "IsInterPretting" and "ChangeCodeOwner". 1 all bound;
+ * 0 the library cannot be loaded (the previous link stays); 103 a procedure
+ * is missing (the library stays loaded, the procedures found before it stay
+ * bound, the others are unbound). */
+int32_t ZENCALL LinkToInterPretter(const char* file_name, const char* execute_name);
+/* Each calls the bound procedure and returns its result; unbound: a system
+ * beep and 0. */
+int32_t ZENCALL KernelInterpret(intptr_t value);
+uint8_t ZENCALL KernelIsInterPretting(intptr_t value);
+uint8_t ZENCALL KernelChangeCodeOwner(intptr_t code, intptr_t owner, intptr_t old_owner);
+/* Frees the library and forgets the procedures; while a forwarded call is
+ * still running (an unlink from inside a script), the library is freed when
+ * it returns. */
+void ZENCALL UnLink(void);
+
+/* ---- Sound ----
+ * The process's one DirectSound object (IDirectSound*), lent to every user.
+ * Results are DirectSound's own (0 success). Main thread only. */
+
+/* Counts a user; the first creates the object on the default device, sets
+ * the cooperative level and the speaker configuration and, unless the level
+ * is 1 (normal), the primary format 2 x 22050 x 16. Always stores the shared
+ * object (or NULL) in *object; the pointer is borrowed: do not use it after
+ * the matching DSUnInit. Every DSInit needs a DSUnInit, even a failed one. */
+int32_t ZENCALL DSInit(void* window, uint32_t level, uint32_t speaker_config, void** object);
+/* Sets the primary buffer's PCM format (low 16 bits of channels). 0 when
+ * done or already so; 0x887800AA without an object. */
+int32_t ZENCALL DSSetFormat(uint32_t channels, uint32_t samples_per_second, uint32_t bits_per_sample);
+/* Drops a user; the last releases the kernel's reference to the object (a
+ * user that took a reference of its own keeps it) and forgets the format. */
+void ZENCALL DSUnInit(void);
+
+/* ---- Display ----
+ * A display is one stage drawn through DirectDraw: a primary surface (the
+ * screen, clipped to the host's window), one back surface on which frames
+ * are composed, two clippers and, on 8-bit screens, a palette. Results are
+ * DirectDraw codes (0 success, negative failures); 10 means the display or
+ * a surface it needs is missing, 12 that it has no DirectDraw object.
+ * Colours are 0x00BBGGRR. Call everything from the host's main thread. */
+
+typedef struct TZenRect {
+  int32_t left, top, right, bottom; /* right and bottom exclusive */
+} TZenRect;
+
+typedef struct TZenPoint {
+  int32_t x, y;
+} TZenPoint;
+
+/* Nine fields of 32 bits in the 32-bit build; the window is pointer-sized. */
+typedef struct TDisplayConfig {
+  int32_t mode;           /* 0 windowed, 1 full screen */
+  int32_t stage_x;        /* stage offset inside the window */
+  int32_t stage_y;
+  int32_t width;          /* back surface (and full-screen mode) size */
+  int32_t height;
+  int32_t bits_per_pixel; /* full-screen mode depth */
+  void* window;           /* the host's HWND */
+  int32_t reserved;       /* kept and compared, not otherwise read */
+  int32_t back_buffers;   /* must be 1; any other value creates no surfaces */
+} TDisplayConfig;
+
+typedef struct TBitmapEntry TBitmapEntry;
+
+/* The display record; the interface fields hold IDirectDraw2,
+ * IDirectDrawSurface2, IDirectDrawClipper and IDirectDrawPalette pointers. */
+typedef struct TZenDDraw {
+  int32_t bits_per_pixel;       /* of the primary surface */
+  int32_t pixel_format;         /* 15 (5-5-5), 16 (5-6-5), 24, 32; 0 otherwise */
+  TBitmapEntry* palette_source; /* entry whose palette is in the display palette */
+  uint8_t initialised;
+  void* direct_draw;
+  void* primary;
+  void* back;
+  void* primary_clipper;
+  void* back_clipper;
+  void* palette;
+  TDisplayConfig config;
+  TZenRect clip;                /* the back surface's clip rectangle */
+  uint8_t scale;                /* 1: the stage is stretched to the window */
+  char* name;                   /* owned: the archive base of the bitmaps */
+  int32_t last_present_result;
+  TBitmapEntry* bitmaps;        /* head of the bitmap and surface entries */
+  uint8_t copy;                 /* 1: shares another display's interfaces */
+} TZenDDraw;
+
+/* The first three fields of the display. */
+typedef struct TPrimaryInfo {
+  int32_t bits_per_pixel;
+  int32_t pixel_format;
+  TBitmapEntry* palette_source;
+} TPrimaryInfo;
+
+/* The layout of DirectDraw's DDSURFACEDESC (108 bytes in the 32-bit build). */
+typedef struct TZenSurfaceDesc {
+  uint32_t size; /* set to the record's size by the kernel */
+  uint32_t flags;
+  uint32_t height;
+  uint32_t width;
+  int32_t pitch;
+  uint32_t back_buffer_count;
+  uint32_t refresh_rate;
+  uint32_t alpha_bit_depth;
+  uint32_t reserved;
+  void* surface; /* the first byte of the locked rectangle */
+  uint32_t colour_keys[8];
+  uint32_t pixel_format[8];
+  uint32_t caps;
+} TZenSurfaceDesc;
+
+/* DDInit and DDResize: *display is created, changed or (on a failure that
+ * leaves nothing usable) destroyed and emptied. name is the archive base
+ * that holds the display's bitmaps. */
+int32_t ZENCALL DDInit(TZenDDraw** display, const TDisplayConfig* config, const char* name);
+int32_t ZENCALL DDResize(TZenDDraw** display, const TDisplayConfig* config, const char* name);
+/* Bitmap entries must be removed before; the pointer becomes NULL. */
+void ZENCALL DDDestroy(TZenDDraw** display);
+/* A display sharing source's DirectDraw object, primary, primary clipper
+ * and palette, without back surface until DDResize; source must outlive it. */
+int32_t ZENCALL CopyZenDDraw(TZenDDraw* source, TZenDDraw** copy);
+int32_t ZENCALL SetDisplayMode(int32_t width, int32_t height, int32_t bits_per_pixel);
+int32_t ZENCALL GetClipListBackSurface(TZenDDraw* display, TZenRect* rect);
+/* Clamps *rect to the back surface, stores it and writes it back. */
+int32_t ZENCALL SetClipListBackSurface(TZenDDraw* display, TZenRect* rect);
+int32_t ZENCALL SetClipListBackSurfaceToWhole(TZenDDraw* display);
+int32_t ZENCALL DDGetDCPrim(TZenDDraw* display, void** dc);
+int32_t ZENCALL DDReleaseDCPrim(TZenDDraw* display, void* dc);
+int32_t ZENCALL DDGetDCBack(TZenDDraw* display, void** dc, int32_t unused);
+int32_t ZENCALL DDReleaseDCBack(TZenDDraw* display, void* dc, int32_t unused);
+/* which: 2 the back surface, 4 the primary, otherwise a TBitmapEntry*.
+ * Locks rect (waiting while busy); info may be NULL. */
+int32_t ZENCALL DDGetSurfacePointer(TZenDDraw* display, void* which, TZenRect rect, TZenSurfaceDesc* desc,
+                                    TPrimaryInfo* info);
+int32_t ZENCALL DDReleaseSurfacePointer(TZenDDraw* display, void* which, TZenSurfaceDesc desc);
+/* The interfaces themselves; no reference is added for the caller. */
+void* ZENCALL DDGetDirectDrawPointer(TZenDDraw* display);
+void* ZENCALL DDGetPrimarySurfacePointer(TZenDDraw* display);
+void* ZENCALL DDGetBackSurfacePointer(TZenDDraw* display);
+int32_t ZENCALL DDGetPrimaryInfo(TZenDDraw* display, TPrimaryInfo* info);
+int32_t ZENCALL SetDoScale(TZenDDraw* display, int32_t flag);
+/* *previous receives the old stage offset; dx, dy are added to it. */
+void ZENCALL DDAddStageOffset(TZenPoint* previous, TZenDDraw* display, int32_t dx, int32_t dy);
+/* Library-wide switches (low byte): video memory for off-screen surfaces
+ * (forcing also allows it, and allowing cannot be withdrawn while forced);
+ * full-screen back copy. */
+void ZENCALL AllowVideoSurfaces(int32_t flag);
+void ZENCALL ForceVideoSurfaces(int32_t flag);
+void ZENCALL UseFullScreenBlt(int32_t flag);
+
+/* ---- Bitmap and surface store ----
+ * Off-screen surfaces owned by a display in reference-counted entries;
+ * bitmaps loaded from the display's archive base are shared by lower-case
+ * name and size. Results: 0 success, 10 missing display or entry (or a
+ * failure inside), 12 no DirectDraw object, else DirectDraw codes. */
+
+/* How a bitmap is loaded (in/out); twelve 32-bit fields in the 32-bit
+ * build, the two handles are pointer-sized. */
+typedef struct TBitmapLoadParams {
+  void* bitmap;           /* out: device-dependent bitmap (HBITMAP) */
+  void* palette;          /* in: palette to reduce to (bits 2..8); out: the picture's (HPALETTE) */
+  int32_t source_x;       /* cut-out origin (0, 0: no cut-out) */
+  int32_t source_y;
+  int32_t width;          /* in: requested, 0 natural; out: loaded */
+  int32_t height;
+  int32_t bits_per_pixel; /* depth to load with */
+  int32_t information;    /* out: from the loader (5: built-in loader) */
+  int32_t dithering;
+  int32_t resize_method;  /* 0 resize, 1 resample, -1 none */
+  int32_t flags;          /* bit 0 keep aspect, bit 1 never enlarge */
+  int32_t reserved;
+} TBitmapLoadParams;
+
+/* What LoadBitmapToSurface is asked for (in/out width and height). */
+typedef struct TBitmapRequest {
+  int32_t source_x, source_y, width, height, resize_method, flags;
+} TBitmapRequest;
+
+/* Copies the bitmap into a new entry; keeps the caller's handles unless the
+ * entry had to hold them itself (then *bitmap and *palette become NULL). */
+int32_t ZENCALL DDAddBitmap(TZenDDraw* display, const char* key, const char* base, void** bitmap, void** palette,
+                            TBitmapEntry** entry, TBitmapLoadParams params);
+/* Wraps a surface (IDirectDrawSurface2) the caller made; palette may be NULL. */
+int32_t ZENCALL DDAddSurface(TZenDDraw* display, void* surface, void* palette, TBitmapEntry** entry);
+/* Wraps the back surface in an entry that is not in the display's list. */
+int32_t ZENCALL DDAddSurfaceFromBackBuffer(TZenDDraw* display, TBitmapEntry** entry);
+int32_t ZENCALL DDRemoveSurfaceFromBackBuffer(TZenDDraw* display, TBitmapEntry** entry);
+/* Drops one reference; the last frees the entry and empties *entry. */
+int32_t ZENCALL DDRemoveBitmap(TZenDDraw* display, TBitmapEntry** entry);
+int32_t ZENCALL DDGetBitmapSize(TBitmapEntry* entry, int32_t* width, int32_t* height);
+int32_t ZENCALL DDGetDCSurface(TZenDDraw* display, void** dc, TBitmapEntry* entry);
+int32_t ZENCALL DDReleaseDCSurface(TZenDDraw* display, void* dc, TBitmapEntry* entry);
+/* 0, 2 when the entry has no palette, 10 without display. */
+int32_t ZENCALL DDAttachPal(TZenDDraw* display, TBitmapEntry* entry);
+/* Loads file_name from the display's base: 1 an entry was shared, 2 a new
+ * entry was loaded, 3 the display has no base name, else the loader's or
+ * DDAddBitmap's code. */
+int32_t ZENCALL LoadBitmapToSurface(TZenDDraw* display, TBitmapEntry** entry, const char* file_name,
+                                    TBitmapRequest* request);
+/* A snapshot of that rectangle of the back surface as a new entry. */
+int32_t ZENCALL FillSurfaceWithBackbuffer(TZenDDraw* display, TBitmapEntry** entry, int32_t left, int32_t top,
+                                          int32_t right, int32_t bottom);
+/* The union of a and b; a rectangle whose width + height is 0 is empty. */
+TZenRect* ZENCALL CombineRect(TZenRect* out, TZenRect a, TZenRect b);
+int32_t ZENCALL RectIsEqual(TZenRect a, TZenRect b);
+int32_t ZENCALL InitZentrov32(TZenDDraw** display, const TDisplayConfig* config, const char* name);
+void ZENCALL DestroyZentrov32(TZenDDraw** display);
+
+/* ---- Bitmap loading ----
+ * Loads the item from the archive base into a device-dependent bitmap and
+ * palette, cutting out, scaling or reducing it as params asks. With an
+ * imaging kit present the kit does the work; without one the system's own
+ * imaging component (BMP, PNG, JPEG, GIF, TIFF), else a BMP reader.
+ * 1 loaded; 0 missing name or base, failed load, or a cut-out that does not
+ * fit; else the code of opening the item (20) or the kit's failure code. */
+int32_t ZENCALL LoadLeadBitmapBase(const char* item, const char* base, TBitmapLoadParams* params);
+
 #ifdef __cplusplus
 }
 #endif

@@ -1,7 +1,8 @@
-// The script library's modal dialog pauses the kernel's timer tasks while
-// it is up; the kernel is zenkrn, linked by name.
+// zenprs.dll's routines reach the kernel, zenkrn, linked by name: the modal
+// dialog pauses its timer tasks, and scripts reach its archive bases and
+// configuration.
 #include "library.h"
-#include "zenkrn.h"
+#include "zenkrn_hooks.h"
 
 namespace {
 
@@ -9,6 +10,7 @@ const bool kernel_linked = [] {
   zenprs::builtins::KernelHooks& hooks = zenprs::library().builtins.kernel;
   hooks.pause = [] { PauseKernel(); };
   hooks.resume = [] { RunKernel(); };
+  zenprs::kernel_link::install_bases(hooks);
   return true;
 }();
 

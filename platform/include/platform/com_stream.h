@@ -88,4 +88,8 @@ inline std::string read_rest(IStream* s) {
   }
 }
 
+// IStream::Seek with a signed 64-bit move; the new position in *result
+// (may be null). False when the stream is null or the seek failed.
+bool stream_seek(IStream* stream, std::int64_t move, DWORD origin, std::int64_t* result);
+
 }  // namespace platform

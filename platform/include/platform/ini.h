@@ -14,3 +14,12 @@ std::string read_ini_value(const char* file, const char* section, const char* ke
                            std::size_t buffer_size);
 
 }  // namespace platform
+
+namespace platform {
+
+// Writes one value the way the profile functions do: the section and key
+// are made when missing, an existing key's value is replaced, the file is
+// created when there is none. False when the file cannot be written.
+bool write_ini_value(const char* file, const char* section, const char* key, const char* value);
+
+}  // namespace platform

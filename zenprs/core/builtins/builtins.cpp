@@ -9,31 +9,7 @@
 namespace zenprs::builtins {
 namespace {
 
-constexpr std::int32_t kFirstFunction = 100, kLastFunction = 238;
-constexpr std::int32_t kFirstStatement = 999, kLastStatement = 1039;
 constexpr double kClamp = 9007199254740992.0;  // 2^53
-
-struct Tables {
-  const RoutineRow* functions[kLastFunction - kFirstFunction + 1] = {};
-  const RoutineRow* statements[kLastStatement - kFirstStatement + 1] = {};
-
-  Tables() {
-    // Families of the later routine groups add their lists here.
-    for (RoutineList list : {text_routines(), number_routines(), date_routines(), system_routines()})
-      for (std::size_t i = 0; i < list.count; ++i) add(list.rows[i]);
-  }
-  void add(const RoutineRow& row) {
-    if (row.number >= kFirstFunction && row.number <= kLastFunction)
-      functions[row.number - kFirstFunction] = &row;
-    else if (row.number >= kFirstStatement && row.number <= kLastStatement)
-      statements[row.number - kFirstStatement] = &row;
-  }
-};
-
-const Tables& tables() {
-  static const Tables instance;
-  return instance;
-}
 
 }  // namespace
 
@@ -64,28 +40,13 @@ std::uint64_t ScriptRandom::below(std::uint64_t bound) noexcept {
   return x % bound;
 }
 
-const RoutineRow* find_function(std::int32_t number) {
-  if (number < kFirstFunction || number > kLastFunction) return nullptr;
-  return tables().functions[number - kFirstFunction];
-}
-
-const RoutineRow* find_statement(std::int32_t number) {
-  if (number < kFirstStatement || number > kLastStatement) return nullptr;
-  return tables().statements[number - kFirstStatement];
-}
-
-const RoutineRow& require_function(std::int32_t number) {
-  const RoutineRow* row = find_function(number);
-  if (!row) interp::raise_run_error(interp::kErrNoFunction);
-  return *row;
-}
-
-void call_routine(const RoutineRow& row, BuiltinContext& context, const TValue* args,
+void call_routine(const Routine& row, BuiltinContext& context, const TValue* args,
                   std::size_t count, TValue& result) {
-  if (count != row.arg_count || (count > 0 && !args))
+  if (!row.impl.with_context) interp::raise_run_error(interp::kErrNoFunction);
+  if (count != row.arg_count() || (count > 0 && !args))
     interp::raise_run_error(interp::kErrInvalidParameter);
   try {
-    row.run(context, Args{args, count}, result);
+    row.impl.with_context(context, Args{args, count}, result);
   } catch (const std::bad_alloc&) {
     interp::raise_other_error("Out of memory");
   }

@@ -72,18 +72,27 @@ void dayofweek(BuiltinContext&, Args a, TValue& r) {
 
 void thisyear(BuiltinContext& c, Args, TValue& r) { set_integer(r, today(c).year); }
 
-const RoutineRow kRows[] = {
-    {kDate, "date", 0, &date},
-    {kDateToStr, "datetostr", 1, &datetostr},
-    {kDayNumber, "daynumber", 1, &daynumber},
-    {kThisYear, "thisyear", 0, &thisyear},
-    {kDayOfWeek, "dayofweek", 1, &dayofweek},
-    {kTime, "time", 0, &time},
-    {kTimeToStr, "timetostr", 1, &timetostr},
+using namespace rows;
+
+constexpr Routine kRows[] = {
+    own(175, "date", "() : Real", "", R, "Date-function")
+        .runs(&date),
+    own(176, "datetostr", "(Date : Real) : String", "r", S, "DateToStr-function")
+        .runs(&datetostr),
+    own(177, "daynumber", "(Date : Real) : Integer", "r", I, "DayNumber-function")
+        .runs(&daynumber),
+    own(179, "thisyear", "() : Integer", "", I, "ThisYear-function")
+        .runs(&thisyear),
+    common(208, "dayofweek", "(Date : Real) : Integer", "r", I)
+        .runs(&dayofweek),
+    own(237, "time", "() : Real", "", R, "Time-function")
+        .runs(&time),
+    own(238, "timetostr", "(Time : Real) : String", "r", S, "TimeToStr-function")
+        .runs(&timetostr),
 };
 
 }  // namespace
 
-RoutineList date_routines() { return {kRows, sizeof kRows / sizeof kRows[0]}; }
+RoutineList date_routines() { return list_of(kRows); }
 
 }  // namespace zenprs::builtins

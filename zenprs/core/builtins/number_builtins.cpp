@@ -105,33 +105,57 @@ void assigned(BuiltinContext&, Args a, TValue& r) {
   set_integer(r, set ? 1 : 0);
 }
 
-const RoutineRow kRows[] = {
-    {kPi, "pi", 0, &pi},
-    {kRound, "round", 1, &round_},
-    {kTrunc, "trunc", 1, &trunc_},
-    {kSin, "sin", 1, &unary<sin_>},
-    {kCos, "cos", 1, &unary<cos_>},
-    {kTan, "tan", 1, &unary<tan_>},
-    {kArcTan, "arctan", 1, &unary<atan_>},
-    {kFrac, "frac", 1, &unary<frac_>},
-    {kAbs, "abs", 1, &abs_},
-    {kLn, "ln", 1, &ln},
-    {kLog, "log", 1, &log10_},
-    {kSqrt, "sqrt", 1, &unary<sqrt_>},
-    {kPower, "power", 2, &power},
-    {kAsString, "asstring", 1, &as_kind<ValueKind::String>},
-    {kAsReal, "asreal", 1, &as_kind<ValueKind::Real>},
-    {kAsInteger, "asinteger", 1, &as_kind<ValueKind::Integer>},
-    {kArcSin, "arcsin", 1, &unary<asin_>},
-    {kArcCos, "arccos", 1, &unary<acos_>},
-    {kRandom, "random", 1, &random},
-    {kAsObject, "asobject", 1, &as_kind<ValueKind::Object>},
-    {kAssigned, "assigned", 1, &assigned},
-    {kExp, "exp", 1, &unary<exp_>},
+using namespace rows;
+
+constexpr Routine kRows[] = {
+    common(100, "pi", "() : Real", "", R)
+        .runs(&pi),
+    common(114, "round", "(Value : Real) : Integer", "ir", I)
+        .runs(&round_),
+    common(115, "trunc", "(Value : Real) : Integer", "ir", I)
+        .runs(&trunc_),
+    common(137, "sin", "(Value : Real/Integer) : Real", "ir", R)
+        .runs(&unary<sin_>),
+    common(138, "cos", "(Value : Real/Integer) : Real", "ir", R)
+        .runs(&unary<cos_>),
+    common(139, "tan", "(Value : Real/Integer) : Real", "ir", R)
+        .runs(&unary<tan_>),
+    common(140, "arctan", "(Value : Real/Integer) : Real", "ir", R)
+        .runs(&unary<atan_>),
+    common(141, "frac", "(Value : Real) : Real", "r", R)
+        .runs(&unary<frac_>),
+    common(142, "abs", "(Value : Real/Integer) : Real", "ir", R)
+        .runs(&abs_),
+    common(143, "ln", "(Value : Real/Integer) : Real", "ir", R)
+        .runs(&ln),
+    common(144, "log", "(Value : Real/Integer) : Real", "ir", R)
+        .runs(&log10_),
+    common(145, "sqrt", "(Value : Real/Integer) : Real", "ir", R)
+        .runs(&unary<sqrt_>),
+    common(146, "power", "(Base : Real/Integer; Exponent : Real/Integer) : Real", "ir,ir", R)
+        .runs(&power),
+    own(149, "asstring", "(expression) : String", "*", S, "AsString-function")
+        .runs(&as_kind<ValueKind::String>),
+    own(156, "asreal", "(expression) : Real", "*", R, "AsReal-function")
+        .runs(&as_kind<ValueKind::Real>),
+    own(157, "asinteger", "(expression) : Integer", "*", I, "AsInteger-function")
+        .runs(&as_kind<ValueKind::Integer>),
+    common(159, "arcsin", "(Value : Real/Integer) : Real", "ir", R)
+        .runs(&unary<asin_>),
+    common(160, "arccos", "(Value : Real/Integer) : Real", "ir", R)
+        .runs(&unary<acos_>),
+    own(171, "random", "(Range : Integer) : Integer", "i", I, "Random-function")
+        .runs(&random),
+    own(187, "asobject", "(expression) : Object", "*", O, "AsObject-function")
+        .runs(&as_kind<ValueKind::Object>),
+    common(188, "assigned", "(Obj : Object/OLEObject) : Integer", "ol", I)
+        .runs(&assigned),
+    common(205, "exp", "(X : Real/Integer) : Real", "ir", R)
+        .runs(&unary<exp_>),
 };
 
 }  // namespace
 
-RoutineList number_routines() { return {kRows, sizeof kRows / sizeof kRows[0]}; }
+RoutineList number_routines() { return list_of(kRows); }
 
 }  // namespace zenprs::builtins

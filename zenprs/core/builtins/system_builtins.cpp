@@ -98,14 +98,20 @@ void debugprint(BuiltinContext& c, Args a, TValue&) {
     debug_out(line);
 }
 
-const RoutineRow kRows[] = {
-    {kDialog, "dialog", 3, &dialog},
-    {kGetPlatform, "getplatform", 0, &getplatform},
-    {kDebugPrint, "debugprint", 1, &debugprint},
+using namespace rows;
+
+constexpr Routine kRows[] = {
+    own(173, "dialog", "(Message : String; DialogType : Integer; Buttons : Integer) : Integer", "s,i,i", I,
+        "Dialog-function")
+        .runs(&dialog),
+    own(194, "getplatform", "() : Integer", "", I, "GetPlatForm-statement")
+        .runs(&getplatform),
+    common(1003, "debugprint", "(DebugInfo : Integer/Real/Char/String)", "ircsw")
+        .runs(&debugprint),
 };
 
 }  // namespace
 
-RoutineList system_routines() { return {kRows, sizeof kRows / sizeof kRows[0]}; }
+RoutineList system_routines() { return list_of(kRows); }
 
 }  // namespace zenprs::builtins

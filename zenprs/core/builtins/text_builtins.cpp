@@ -242,32 +242,55 @@ void widetostring(BuiltinContext&, Args a, TValue& r) {
   r.kind = ValueKind::String;
 }
 
-const RoutineRow kRows[] = {
-    {kRight, "right", 2, &right},
-    {kLeft, "left", 2, &left},
-    {kTrim, "trim", 1, &trim},
-    {kLTrim, "ltrim", 1, &ltrim},
-    {kRTrim, "rtrim", 1, &rtrim},
-    {kStr, "str", 1, &str},
-    {kMid, "mid", 3, &mid},
-    {kUCase, "ucase", 1, &change_case<'a', 'A'>},
-    {kLCase, "lcase", 1, &change_case<'A', 'a'>},
-    {kNum, "num", 1, &num},
-    {kOrd, "ord", 1, &ord},
-    {kChr, "chr", 1, &chr},
-    {kFillChar, "fillchar", 2, &fillchar},
-    {kStrLen, "strlen", 1, &strlen_},
-    {kPos, "pos", 2, &pos},
-    {kStringToWide, "stringtowide", 1, &stringtowide},
-    {kPosX, "posx", 2, &posx},
-    {kHex, "hex", 1, &hex},
-    {kWideToString, "widetostring", 1, &widetostring},
-    {kReplace, "replace", 3, &replace},
-    {kFind, "find", 3, &find},
+using namespace rows;
+
+constexpr Routine kRows[] = {
+    common(102, "right", "(Source : String; Length : Integer) : String", "s,i", S)
+        .runs(&right),
+    common(103, "left", "(Source : String; Length : Integer) : String", "s,i", S)
+        .runs(&left),
+    common(104, "trim", "(Source : String) : String", "s", S)
+        .runs(&trim),
+    common(105, "ltrim", "(Source : String) : String", "s", S)
+        .runs(&ltrim),
+    common(106, "rtrim", "(Source : String) : String", "s", S)
+        .runs(&rtrim),
+    common(107, "str", "(Number : Integer) : String", "i", S)
+        .runs(&str),
+    common(108, "mid", "(Source : String; Offset : Integer; Length : Integer) : String", "s,i,i", S)
+        .runs(&mid),
+    common(109, "ucase", "(Source : String) : String", "s", S)
+        .runs(&change_case<'a', 'A'>),
+    common(110, "lcase", "(Source : String) : String", "s", S)
+        .runs(&change_case<'A', 'a'>),
+    common(111, "num", "(Source : String) : Integer", "s", I)
+        .runs(&num),
+    common(112, "ord", "(Source : Char/String) : Integer", "cs", I)
+        .runs(&ord),
+    common(113, "chr", "(Source : Integer/Real) : String", "ir", S)
+        .runs(&chr),
+    common(122, "fillchar", "(Count : Integer/Real; Value : Char/String) : String", "ir,cs", S)
+        .runs(&fillchar),
+    common(124, "strlen", "(Source : String) : Integer", "s", I)
+        .runs(&strlen_),
+    common(125, "pos", "(Find : String; Source : String) : Integer", "s,s", I)
+        .runs(&pos),
+    common(201, "stringtowide", "(Source : String) : WideString", "s", W)
+        .runs(&stringtowide),
+    common(209, "posx", "(Find : String; Source : String) : Integer", "s,s", I)
+        .runs(&posx),
+    common(213, "hex", "(Number : Integer) : String", "i", S)
+        .runs(&hex),
+    common(214, "widetostring", "(Source : WideString) : String", "w", S)
+        .runs(&widetostring),
+    common(227, "replace", "(Find : String; Replace : String; Source : String) : String", "s,s,s", S)
+        .runs(&replace),
+    common(228, "find", "(Find : String; Source : String; StartPos : Integer) : Integer", "s,s,i", I)
+        .runs(&find),
 };
 
 }  // namespace
 
-RoutineList text_routines() { return {kRows, sizeof kRows / sizeof kRows[0]}; }
+RoutineList text_routines() { return list_of(kRows); }
 
 }  // namespace zenprs::builtins

@@ -8,6 +8,7 @@
 #include "engine/engine_state.h"
 #include "engine/info_text.h"
 #include "engine/interpreter.h"
+#include "engine/routines.h"
 #include "interp/host_values.h"
 #include "interp/interp_state.h"
 #include "library.h"
@@ -255,61 +256,120 @@ void as_ole_object(TInterpret&, Args a, std::size_t n, TValue& r) {
   r.kind = ValueKind::OleObject;
 }
 
+using namespace rows;
+
+constexpr Routine kRows[] = {
+    own(999, "stay", "()", "", "stay-statement")
+        .runs(&stay),
+    special(1000, "goto", "(Frame : Integer)", kTypeNone, CallParser::GotoMarker, "goto-statement")
+        .runs(&go_to),
+    own(1001, "break", "()", "", "Break-statement")
+        .runs(&do_break),
+    own(1002, "refresh", "()", "", "refresh-statement")
+        .runs(&refresh),
+    own(1004, "loadscore", "(ScoreName : String; ReplaceScore : String; BAR : Integer)", "s,s,i",
+        "LoadScore-statement")
+        .runs(&load_score),
+    own(1005, "sendmessage", "(iParam : Integer; sParam : String)", "i,s", "SendMessage-statement")
+        .runs(&send_message),
+    own(1006, "loadmovie", "(MovieName : String)", "s", "LoadMovie-statement")
+        .runs(&load_movie),
+    own(1010, "terminate", "()", "", "Terminate-statement")
+        .runs(&info_command<10096>),
+    own(1011, "cancelterminate", "()", "", "CancelTerminate-statement")
+        .runs(&info_command<10140>),
+    own(1014, "stoptab", "()", "", "StopTab-statement")
+        .runs(&info_command_one<10108>),
+    own(1015, "copycastmember", "(SourceFrame, SourceChannel, DestFrame, DestChannel : Integer)", "i,i,i,i",
+        "CopyCastMember-statement")
+        .runs(&cast_member_edit<10114, 4>),
+    own(1016, "deletecastmember", "(Frame, Channel : Integer)", "i,i", "DeleteCastMember-statement")
+        .runs(&cast_member_edit<10115, 2>),
+    own(1017, "movecastmember", "(SourceFrame, SourceChannel, DestFrame, DestChannel : Integer)", "i,i,i,i",
+        "MoveCastMember-statement")
+        .runs(&cast_member_edit<10116, 4>),
+    common(1018, "raise", "(ErrorMsg : String; ErrorNumber : Integer)", "s,i")
+        .runs(&do_raise),
+    own(1019, "showhint",
+        "(Message : String; Show : Integer; VisibleTime : Integer; Width : Integer; Height : Integer)",
+        "s,i,i,i,i", "ShowHint-statement")
+        .runs(&show_hint),
+    own(1020, "minimize", "()", "", "Minimize-statement")
+        .runs(&info_command<10124>),
+    own(1022, "restore", "()", "", "Restore-statement")
+        .runs(&info_command<10125>),
+    own(1023, "bringtofront", "()", "", "BringToFront-statement")
+        .runs(&info_command<10126>),
+    own(1024, "sendevent", "()", "", "SendEvent-statement")
+        .runs(&info_command_one<10127>),
+    own(1025, "maximize", "()", "", "Maximize-statement")
+        .runs(&info_command<10130>),
+    common(1036, "beginkeepalias", "()", "")
+        .runs(&begin_keep_alias),
+    common(1037, "endkeepalias", "()", "")
+        .runs(&end_keep_alias),
+    common(101, "thisframe", "() : Integer", "", I)
+        .runs(&this_frame),
+    own(126, "msggethwnd", "() : Integer", "", I, "MSGGethWnd-statement")
+        .runs(&msg_get_info<1>),
+    own(127, "msggetmessage", "() : Integer", "", I, "MSGGetMessage-statement")
+        .runs(&msg_get_info<2>),
+    own(128, "msggetwparam", "() : Integer", "", I, "MSGGetwParam-statement")
+        .runs(&msg_get_info<3>),
+    own(129, "msggetlparam", "() : Integer", "", I, "MSGGetlParam-statement")
+        .runs(&msg_get_info<4>),
+    own(130, "msggettime", "() : Integer", "", I, "MSGGetTime-statement")
+        .runs(&msg_get_info<5>),
+    own(131, "msggetpointx", "() : Integer", "", I, "MSGGetPointX-statement")
+        .runs(&msg_get_info<6>),
+    own(132, "msggetpointy", "() : Integer", "", I, "MSGGetPointY-statement")
+        .runs(&msg_get_info<7>),
+    common(133, "command", "() : String", "", S)
+        .runs(&command),
+    own(134, "getscorehandle", "(ScoreName : String) : Integer", "s", I, "GetScoreHandle-function")
+        .with_empty_message("ScoreName expected in GetScoreHandle-function!")
+        .runs(&get_score_handle),
+    own(135, "setscorehandle", "(ScoreHandle : Integer) : Integer", "i", I, "SetScoreHandle-function")
+        .with_empty_message("ScoreHandle expected in SetScoreHandle-function!")
+        .runs(&set_score_handle),
+    own(136, "geterr", "() : Integer", "", I, "GetErr-statement")
+        .runs(&get_err),
+    special(147, "getcastframe", "(CastMember) : Integer", I, CallParser::CastFrame, "GetCastFrame-statement")
+        .runs(&number_argument),
+    special(148, "getcastchannel", "(CastMember) : Integer", I, CallParser::CastChannel,
+            "GetCastChannel-statement")
+        .runs(&number_argument),
+    own(150, "getcastframevar", "(CastMemberName : String) : Integer", "s", I, "GetCastFrameVar-function")
+        .runs(&cast_place_by_name<1>),
+    own(151, "getcastchannelvar", "(CastMemberName : String) : Integer", "s", I,
+        "GetCastChannelVar-function")
+        .runs(&cast_place_by_name<2>),
+    own(158, "hasmousefocus", "(CastMemberName : String) : Integer", "s", I, "HasMouseFocus-function")
+        .runs(&has_mouse_focus),
+    own(185, "getcommunicationobject", "() : OLEObject", "", L, "GetCommunicationObject-statement")
+        .runs(&communication_object),
+    own(193, "getmoviecast", "() : Object", "", O, "GetMovieCast-function")
+        .runs(&info_value<10119, true>),
+    own(195, "geterror", "() : String", "", S, "GetError-statement")
+        .runs(&get_error),
+    own(197, "asoleobject", "(expression) : OLEObject", "*", L, "AsOLEObject-function")
+        .runs(&as_ole_object),
+    common(202, "oleempty", "() : OLEObject", "", L)
+        .runs(&ole_empty),
+    common(203, "ischild", "() : Integer", "", I)
+        .runs(&info_value<10131, false>),
+    common(204, "getcastmember", "(CastMemberName : String) : Object", "s", O)
+        .runs(&get_cast_member),
+    common(210, "getfocuscast", "() : Object", "", O)
+        .runs(&info_value<10133, true>),
+    common(211, "isactivex", "() : Integer", "", I)
+        .runs(&info_value<10134, false>),
+    common(215, "overlap", "(CastMember1 : Object; CastMember2 : Object) : Integer", "o,o", I)
+        .runs(&overlap),
+};
+
 }  // namespace
 
-void install_engine_routines(RoutineRegistry& reg) {
-  // Statements.
-  reg.add_statement(999, &stay);
-  reg.add_statement(1000, &go_to);
-  reg.add_statement(1001, &do_break);
-  reg.add_statement(1002, &refresh);
-  reg.add_statement(1004, &load_score);
-  reg.add_statement(1005, &send_message);
-  reg.add_statement(1006, &load_movie);
-  reg.add_statement(1010, &info_command<10096>);  // terminate
-  reg.add_statement(1011, &info_command<10140>);  // cancelterminate
-  reg.add_statement(1014, &info_command_one<10108>);  // stoptab
-  reg.add_statement(1015, &cast_member_edit<10114, 4>);  // copycastmember
-  reg.add_statement(1016, &cast_member_edit<10115, 2>);  // deletecastmember
-  reg.add_statement(1017, &cast_member_edit<10116, 4>);  // movecastmember
-  reg.add_statement(1018, &do_raise);
-  reg.add_statement(1019, &show_hint);
-  reg.add_statement(1020, &info_command<10124>);  // minimize
-  reg.add_statement(1022, &info_command<10125>);  // restore
-  reg.add_statement(1023, &info_command<10126>);  // bringtofront
-  reg.add_statement(1024, &info_command_one<10127>);  // sendevent
-  reg.add_statement(1025, &info_command<10130>);  // maximize
-  reg.add_statement(1036, &begin_keep_alias);
-  reg.add_statement(1037, &end_keep_alias);
-
-  // Functions.
-  reg.add_function(101, &this_frame);
-  reg.add_function(126, &msg_get_info<1>);
-  reg.add_function(127, &msg_get_info<2>);
-  reg.add_function(128, &msg_get_info<3>);
-  reg.add_function(129, &msg_get_info<4>);
-  reg.add_function(130, &msg_get_info<5>);
-  reg.add_function(131, &msg_get_info<6>);
-  reg.add_function(132, &msg_get_info<7>);
-  reg.add_function(133, &command);
-  reg.add_function(134, &get_score_handle);
-  reg.add_function(135, &set_score_handle);
-  reg.add_function(136, &get_err);
-  reg.add_function(147, &number_argument);  // getcastframe
-  reg.add_function(148, &number_argument);  // getcastchannel
-  reg.add_function(150, &cast_place_by_name<1>);  // getcastframevar
-  reg.add_function(151, &cast_place_by_name<2>);  // getcastchannelvar
-  reg.add_function(158, &has_mouse_focus);
-  reg.add_function(185, &communication_object);
-  reg.add_function(193, &info_value<10119, true>);  // getmoviecast
-  reg.add_function(195, &get_error);
-  reg.add_function(197, &as_ole_object);
-  reg.add_function(202, &ole_empty);
-  reg.add_function(203, &info_value<10131, false>);  // ischild
-  reg.add_function(204, &get_cast_member);
-  reg.add_function(210, &info_value<10133, true>);  // getfocuscast
-  reg.add_function(211, &info_value<10134, false>);  // isactivex
-  reg.add_function(215, &overlap);
-}
+RoutineList engine_routines() { return list_of(kRows); }
 
 }  // namespace zenprs::engine

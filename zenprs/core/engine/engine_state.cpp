@@ -32,9 +32,6 @@ void assign_host_functions(HostFunctions& t, HostResolver resolver) {
   fetch(t.command, resolver, kHostFunctionNames[11]);
 }
 
-EngineState::EngineState() {
-  install_engine_routines(routines);
-  install_plugged_routines(routines);
-}
+EngineState::EngineState() = default;
 
 }  // namespace zenprs::engine

@@ -6,7 +6,6 @@
 #include <string>
 #include <string_view>
 
-#include "engine/routines.h"
 #include "host.h"
 #include "interp/text.h"
 #include "platform/variant.h"
@@ -107,9 +106,6 @@ struct EngineState {
   // The 8-bit text GetValue hands out in a string variant; valid until the
   // next GetValue.
   interp::Text value_text;
-
-  // Routines by number: the engine's own and the plugged-in families.
-  RoutineRegistry routines;
 };
 
 }  // namespace zenprs::engine

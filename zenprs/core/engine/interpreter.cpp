@@ -6,6 +6,8 @@
 #include "engine/depth_guard.h"
 #include "engine/engine_state.h"
 #include "engine/variants.h"
+#include "builtins/builtins.h"
+#include "routines/routine_table.h"
 #include "interp/operators.h"
 #include "library.h"
 
@@ -866,24 +868,15 @@ void TInterpret::next_argument(TValue& value) {
 }
 
 void TInterpret::call_routine(std::int32_t number, bool statement, TValue& result) {
-  bool statement_number = statement && number >= kFirstStatement && number <= kLastStatement;
-  const RoutineRegistry& registry = lib_.engine.routines;
-  const RoutineFamily* family = nullptr;
-  const void* routine = nullptr;
-  for (const RoutineFamily& f : registry.families()) {
-    if ((routine = f.find(number, statement_number)) != nullptr) {
-      family = &f;
-      break;
-    }
-  }
-  const RoutineRegistry::Entry* own = nullptr;
-  if (!family) {
-    own = &registry.own(number, statement_number);
-    if (own->empty()) raise_run_error(interp::kErrNoFunction);
-    if (own->raw) {
-      own->raw(*this, result);
-      return;
-    }
+  // A ProcCall may run a function (its result dropped); a FuncCall only a
+  // function.
+  const Routine* row = routine_by_number(number);
+  if (!row || row->impl.empty() || (!statement && row->is_statement()))
+    raise_run_error(interp::kErrNoFunction);
+  const Implementation& impl = row->impl;
+  if (impl.raw) {
+    impl.raw(*this, result);
+    return;
   }
   ArgumentBlock args;
   advance();  // over LParen
@@ -895,10 +888,10 @@ void TInterpret::call_routine(std::int32_t number, bool statement, TValue& resul
       advance();
     }
   }
-  if (family)
-    family->call(routine, *this, args.data(), args.size(), result);
+  if (impl.with_context)
+    builtins::call_routine(*row, lib_.builtins, args.data(), args.size(), result);
   else
-    own->evaluated(*this, args.data(), args.size(), result);
+    impl.evaluated(*this, args.data(), args.size(), result);
 }
 
 // ---------------------------------------------------------------------------

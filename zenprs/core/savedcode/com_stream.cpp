@@ -9,16 +9,6 @@ namespace {
 // IStream counts in ULONG: large transfers go in pieces.
 constexpr std::size_t kChunk = 1u << 30;
 
-bool seek_to(IStream* s, std::int64_t move, DWORD origin, std::int64_t* result) {
-  LARGE_INTEGER to;
-  to.QuadPart = move;
-  ULARGE_INTEGER now;
-  now.QuadPart = 0;
-  if (s->Seek(to, origin, &now) < 0) return false;
-  if (result) *result = static_cast<std::int64_t>(now.QuadPart);
-  return true;
-}
-
 }  // namespace
 
 std::int64_t ComStream::read(void* buffer, std::size_t n) {
@@ -51,19 +41,19 @@ bool ComStream::write(const void* buffer, std::size_t n) {
 }
 
 bool ComStream::seek(std::int64_t position) {
-  return position >= 0 && seek_to(stream_, position, STREAM_SEEK_SET, nullptr);
+  return position >= 0 && platform::stream_seek(stream_, position, STREAM_SEEK_SET, nullptr);
 }
 
 std::int64_t ComStream::position() {
   std::int64_t at = -1;
-  return seek_to(stream_, 0, STREAM_SEEK_CUR, &at) ? at : -1;
+  return platform::stream_seek(stream_, 0, STREAM_SEEK_CUR, &at) ? at : -1;
 }
 
 std::int64_t ComStream::remaining() {
   std::int64_t at = -1, end = -1;
-  if (!seek_to(stream_, 0, STREAM_SEEK_CUR, &at)) return -1;
-  const bool known = seek_to(stream_, 0, STREAM_SEEK_END, &end);
-  seek_to(stream_, at, STREAM_SEEK_SET, nullptr);
+  if (!platform::stream_seek(stream_, 0, STREAM_SEEK_CUR, &at)) return -1;
+  const bool known = platform::stream_seek(stream_, 0, STREAM_SEEK_END, &end);
+  platform::stream_seek(stream_, at, STREAM_SEEK_SET, nullptr);
   return known && end >= at ? end - at : -1;
 }
 

@@ -1,14 +1,14 @@
-// A COM stream over bytes in memory for the saved-code tests, in both
-// builds (on win32 the SDK's IStream, on posix the platform's stand-in).
-// Counts calls and can be told to fail, to check what the exports do with
-// a stream that breaks.
+// A COM stream over bytes in memory for tests of exports that take a
+// host's stream, in both builds (on win32 the SDK's IStream, on posix the
+// platform's stand-in). Counts calls and can be told to fail, to check what
+// the exports do with a stream that breaks.
 #pragma once
 #include <cstring>
 #include <string>
 
 #include "platform/com_stream.h"
 
-namespace savedcode_test {
+namespace zen_test {
 
 class MemoryIStream : public IStream {
  public:
@@ -73,4 +73,4 @@ class MemoryIStream : public IStream {
   HRESULT STDMETHODCALLTYPE Clone(IStream**) override { return E_NOTIMPL; }
 };
 
-}  // namespace savedcode_test
+}  // namespace zen_test

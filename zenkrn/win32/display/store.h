@@ -1,0 +1,12 @@
+// The bitmap store's operations that the frame presentation also uses.
+#pragma once
+
+#include "zenkrn.h"
+
+namespace zenkrn::display {
+
+// After a lost primary or back surface: restores the primary and reloads
+// every entry whose surface was lost and that came from the display's base.
+void reload_lost_surfaces(TZenDDraw* display);
+
+}  // namespace zenkrn::display
