@@ -9,7 +9,7 @@
 // The stream headers bring <windows.h> on win32: before zenkrn.h, which
 // takes back the names DeleteFile and CopyFile.
 #include "platform/com_stream.h"
-#include "../zenprs/savedcode_test_stream.h"
+#include "memory_istream.h"
 #include "base_test_util.h"
 #include "copydata_window.h"
 #include "zenkrn.h"
@@ -423,7 +423,7 @@ TEST_F(BaseOps, AddFileTakesTheHostsStream) {
   header.replace(0, 3, "TXT");
   header[12] = 0x20;  // archive
   header[14] = 5;     // size 5
-  savedcode_test::MemoryIStream host(header + "hello");
+  zen_test::MemoryIStream host(header + "hello");
   host.pos = 18;
   EXPECT_EQ(AddFile(base.c_str(), "hosted.txt", &host), 1);
   IStream* s = nullptr;
