@@ -119,3 +119,16 @@ function(zen_add_program name)
     target_link_libraries(${name} PRIVATE ${dep}_import)
   endforeach()
 endfunction()
+
+# zen_add_fuzzer(<name> SOURCES <files...> LINK <targets...>)
+# A libFuzzer target, only in the fuzz configuration (ZEN_FUZZ): the code it
+# links is instrumented there already, so it lists no sources of it.
+function(zen_add_fuzzer name)
+  cmake_parse_arguments(Z "" "" "SOURCES;LINK" ${ARGN})
+  if(NOT ZEN_FUZZ)
+    return()
+  endif()
+  add_executable(${name} ${Z_SOURCES})
+  target_link_libraries(${name} PRIVATE ${Z_LINK})
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+endfunction()

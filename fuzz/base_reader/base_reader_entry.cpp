@@ -9,6 +9,7 @@
 
 #include "base/format.h"
 #include "base/operations.h"
+#include "platform/com_stream.h"
 #include "platform/file.h"
 
 namespace {
@@ -34,12 +35,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   TBaseFileInfo info;
   std::vector<std::string> names = {"A", "B", "Z", "HELLO.TXT", std::string(255, 'X')};
 
-  ZenStream* const* listing = nullptr;
+  IStream* const* listing = nullptr;
   if (b::get_index(state, base.c_str(), &listing) == b::kDone && listing && *listing) {
     // Every listed name is looked up again; the listing must parse exactly.
-    ZenStream* s = *listing;
-    const auto* p = static_cast<const std::uint8_t*>(s->vtbl->Memory(s));
-    const std::size_t n = static_cast<std::size_t>(s->vtbl->Size(s));
+    const std::string bytes = platform::read_rest(*listing);
+    const auto* p = reinterpret_cast<const std::uint8_t*>(bytes.data());
+    const std::size_t n = bytes.size();
     std::size_t at = 4;
     const std::int32_t count = n >= 4 ? b::get_i32(p) : 0;
     for (std::int32_t i = 0; i < count && i < 64; ++i) {
@@ -51,10 +52,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   b::remove_index(state);
   for (const std::string& name : names) {
     b::get_file(state, base.c_str(), name.c_str(), info);
-    ZenStream* item = nullptr;
+    IStream* item = nullptr;
     if (b::open_item_stream(state, base.c_str(), name.c_str(), &item, info) == b::kDone) {
       char buf[64];
-      item->vtbl->Read(item, buf, sizeof buf);
+      item->Read(buf, sizeof buf, nullptr);
       b::close_item_stream(item);
     }
   }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
@@ -90,4 +91,40 @@ TEST(BaseReaderCorpus, SeedsAndDamagedCopies) {
     }
   }
   EXPECT_EQ(runs, 600);
+}
+
+// The committed seeds: the sound ones are bases whose every entry is found
+// (deleted ones answer 20), the damaged ones are refused; all go through
+// the entry point.
+TEST(BaseReaderCorpus, CommittedSeeds) {
+  int sound = 0, damaged = 0;
+  for (const auto& e : std::filesystem::directory_iterator(BASE_READER_CORPUS_DIR)) {
+    const std::string path = e.path().string();
+    const std::string name = e.path().filename().string();
+    SCOPED_TRACE(name);
+    run(read_all(path));
+    b::BaseState st;
+    std::int32_t count = -1;
+    if (name.rfind("damaged-", 0) == 0) {
+      ++damaged;
+      EXPECT_EQ(b::enum_index(st, path.c_str(), &count, nullptr, nullptr), 302);
+      continue;
+    }
+    ++sound;
+    std::vector<std::pair<std::string, std::int32_t>> listed;
+    ASSERT_EQ(b::enum_index(
+                  st, path.c_str(), &count,
+                  [](void* user, const char* n, std::int32_t size) {
+                    static_cast<std::vector<std::pair<std::string, std::int32_t>>*>(user)->emplace_back(n, size);
+                  },
+                  &listed),
+              1);
+    EXPECT_GT(count, 0);
+    for (const auto& l : listed) {
+      TBaseFileInfo info;
+      EXPECT_EQ(b::get_file(st, path.c_str(), l.first.c_str(), info), 1) << l.first;
+    }
+  }
+  EXPECT_EQ(sound, 4);
+  EXPECT_EQ(damaged, 8);
 }

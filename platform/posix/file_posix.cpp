@@ -2,13 +2,16 @@
 // permission to the read-only bit and report everything else as archive.
 // Books name files the Windows way, so a backslash separates folders here
 // too.
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <string>
 
@@ -104,6 +107,20 @@ File File::open_read(const char* path) { return File(open_fd(path, O_RDONLY)); }
 File File::open_read_write(const char* path) { return File(open_fd(path, O_RDWR)); }
 File File::create(const char* path) { return File(open_fd(path, O_RDWR | O_CREAT | O_TRUNC, 0666)); }
 File File::create_new(const char* path) { return File(open_fd(path, O_RDWR | O_CREAT | O_EXCL, 0666)); }
+
+namespace {
+// Writers of this library take an advisory lock; readers take none.
+NativeHandle locked(NativeHandle h) {
+  if (h != kNoHandle && ::flock(fd_of(h), LOCK_EX | LOCK_NB) != 0) {
+    ::close(fd_of(h));
+    return kNoHandle;
+  }
+  return h;
+}
+}  // namespace
+
+File File::open_exclusive(const char* path) { return File(locked(open_fd(path, O_RDWR))); }
+File File::create_exclusive(const char* path) { return File(locked(open_fd(path, O_RDWR | O_CREAT | O_EXCL, 0666))); }
 
 std::int64_t File::read_some_at(std::int64_t position, void* buffer, std::size_t count) {
   if (!is_open() || position < 0) return -1;
@@ -234,6 +251,40 @@ bool replace_file(const char* from, const char* to, bool durable) {
 }
 
 bool remove_file(const char* path) { return path && ::unlink(local_path(path).c_str()) == 0; }
+
+namespace {
+std::string folder_of(const std::string& p) {
+  const std::size_t slash = p.find_last_of('/');
+  return slash == std::string::npos ? std::string(".") : (slash == 0 ? std::string("/") : p.substr(0, slash));
+}
+}  // namespace
+
+void remove_files_with_prefix(const char* path_prefix) {
+  if (!path_prefix || !*path_prefix) return;
+  const std::string p = local_path(path_prefix);
+  const std::string folder = folder_of(p);
+  const std::size_t slash = p.find_last_of('/');
+  const std::string start = slash == std::string::npos ? p : p.substr(slash + 1);
+  if (start.empty()) return;
+  DIR* d = ::opendir(folder.c_str());
+  if (!d) return;
+  while (const dirent* e = ::readdir(d)) {
+    if (std::strncmp(e->d_name, start.c_str(), start.size()) != 0) continue;
+    const std::string full = folder + "/" + e->d_name;
+    struct stat st;
+    if (::lstat(full.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::unlink(full.c_str());
+  }
+  ::closedir(d);
+}
+
+void sync_folder_of(const char* path) {
+  if (!path) return;
+  int fd = ::open(folder_of(local_path(path)).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd >= 0) {
+    ::fsync(fd);
+    ::close(fd);
+  }
+}
 
 double today() {
   time_t now = ::time(nullptr);

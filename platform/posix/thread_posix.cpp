@@ -14,6 +14,9 @@ bool start_detached_thread(ThreadEntry entry, void* context) {
   }
 }
 
+// Nothing unloads the code under a posix thread here.
+void end_detached_threads(unsigned) {}
+
 // An ordinary Linux process cannot raise a thread above the default, and
 // lowering alone would make the levels asymmetric; the level is left as is.
 void set_current_thread_priority(int) {}

@@ -1,5 +1,8 @@
 #include <windows.h>
 
+#include <cstring>
+#include <string>
+
 #include "platform/daytime.h"
 #include "platform/file.h"
 
@@ -64,6 +67,13 @@ File File::create(const char* path) {
 }
 File File::create_new(const char* path) {
   return File(open_handle(path, GENERIC_READ | GENERIC_WRITE, 0, CREATE_NEW));
+}
+
+File File::open_exclusive(const char* path) {
+  return File(open_handle(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, OPEN_EXISTING));
+}
+File File::create_exclusive(const char* path) {
+  return File(open_handle(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, CREATE_NEW));
 }
 
 std::int64_t File::read_some_at(std::int64_t position, void* buffer, std::size_t count) {
@@ -180,6 +190,29 @@ bool replace_file(const char* from, const char* to, bool durable) {
 }
 
 bool remove_file(const char* path) { return path && DeleteFileA(path); }
+
+void remove_files_with_prefix(const char* path_prefix) {
+  if (!path_prefix || !*path_prefix) return;
+  std::string prefix(path_prefix);
+  const std::size_t cut = prefix.find_last_of("\\/:");
+  const std::string folder = cut == std::string::npos ? std::string() : prefix.substr(0, cut + 1);
+  if (folder.size() == prefix.size()) return;
+  WIN32_FIND_DATAA found;
+  HANDLE h = FindFirstFileA((prefix + "*").c_str(), &found);
+  if (h == INVALID_HANDLE_VALUE) return;
+  do {
+    // The pattern also matches short 8.3 names; the long name must begin so.
+    const std::string name = found.cFileName;
+    if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+    const std::size_t start = prefix.size() - folder.size();
+    if (name.size() < start || _strnicmp(name.c_str(), prefix.c_str() + folder.size(), start) != 0) continue;
+    DeleteFileA((folder + name).c_str());
+  } while (FindNextFileA(h, &found));
+  FindClose(h);
+}
+
+// Names are durable once the file system says so; nothing to wait for.
+void sync_folder_of(const char*) {}
 
 double today() {
   SYSTEMTIME st;

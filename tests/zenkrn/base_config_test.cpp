@@ -96,17 +96,23 @@ TEST_F(BaseConfig, FindPathAppendsTheBackslash) {
   EXPECT_FALSE(FindPath(nullptr, buffer));
 }
 
-TEST_F(BaseConfig, FindPathNeverWritesPastItsBuffer) {
-  // A folder of 127 characters and a long file name: the full name needs
-  // more than 260 bytes and is not copied.
+TEST_F(BaseConfig, FindPathTakesAFolderOf127CharactersAndALongName) {
+  // Together more than 260 characters: still found, and written exactly.
+  // (Windows' ANSI file functions stop at 259 characters, so there the
+  // name stays within that.)
   std::string folder = dir.file("d");
-  folder += std::string(127 - folder.size() - 1, 'd');
-  ASSERT_EQ(folder.size(), 126u);
+  folder += std::string(127 - folder.size(), 'd');
+  ASSERT_EQ(folder.size(), 127u);
   std::filesystem::create_directories(folder);
-  const std::string name(140, 'n');
+#ifdef _WIN32
+  const std::string name(259 - 128, 'n');
+#else
+  const std::string name(200, 'n');
+#endif
   write_file(folder + "/" + name, "x");
   ASSERT_EQ(ReadINIFile(ini("[Paths]\r\n0=" + folder + "\r\n").c_str()), 1);
-  std::string guarded(300, '#');
-  EXPECT_FALSE(FindPath(name.c_str(), &guarded[0]));
-  EXPECT_EQ(guarded, std::string(300, '#'));
+  const std::string expected = folder + "\\" + name;
+  std::string guarded(expected.size() + 1 + 16, '#');
+  ASSERT_TRUE(FindPath(name.c_str(), &guarded[0]));
+  EXPECT_EQ(guarded, expected + '\0' + std::string(16, '#'));
 }

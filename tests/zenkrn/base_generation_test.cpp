@@ -18,11 +18,12 @@ struct Event {
 };
 std::vector<Event> g_events;
 int g_abort_after_questions = -1;
+int32_t g_answer_high_bits = 0;  // what a host that sets only the low byte leaves above it
 
 int32_t ZENCALL record(int32_t position, int32_t question, const char* message) {
   g_events.push_back({position, question, message ? message : ""});
-  if (question && g_abort_after_questions >= 0) return g_abort_after_questions-- == 0;
-  return 0;
+  if (question && g_abort_after_questions >= 0) return (g_abort_after_questions-- == 0) | g_answer_high_bits;
+  return g_answer_high_bits;
 }
 
 class BaseGeneration : public ::testing::Test {
@@ -31,6 +32,7 @@ class BaseGeneration : public ::testing::Test {
     ReadINIFile(nullptr);
     g_events.clear();
     g_abort_after_questions = -1;
+    g_answer_high_bits = 0;
   }
   void TearDown() override { ReadINIFile(nullptr); }
   std::string base_with(const std::string& name, const std::vector<std::pair<std::string, std::string>>& items) {
@@ -120,6 +122,20 @@ TEST_F(BaseGeneration, AbortKeepsWhatWasGathered) {
   EXPECT_EQ(questions, 2);
   ASSERT_TRUE(IsZentrovistaIndex(out.c_str()));
   EXPECT_EQ(i32_at(read_file(out), 43), 4);
+}
+
+TEST_F(BaseGeneration, OnlyTheLowByteOfTheAnswerCounts) {
+  const std::string in = base_with("in.zb", {{"a", "1"}, {"b", "2"}, {"c", "3"}});
+  for (int abort_at : {-1, 0}) {
+    SCOPED_TRACE(abort_at);
+    const std::string out = dir.file("index" + std::to_string(abort_at + 1) + ".zb");
+    SourceList list({{in, 1}});
+    void* context = nullptr;
+    ASSERT_EQ(SetupIndexBaseGeneration(&context, record, 1, list.data(), out.c_str()), 3);
+    g_abort_after_questions = abort_at;
+    g_answer_high_bits = 0x5A5A5A00;
+    EXPECT_EQ(DoIndexBaseGeneration(context), abort_at < 0 ? 0 : 1);
+  }
 }
 
 TEST_F(BaseGeneration, NothingToIndexWritesNothing) {

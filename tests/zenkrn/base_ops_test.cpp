@@ -6,6 +6,10 @@
 #include <string>
 #include <vector>
 
+// The stream headers bring <windows.h> on win32: before zenkrn.h, which
+// takes back the names DeleteFile and CopyFile.
+#include "platform/com_stream.h"
+#include "memory_istream.h"
 #include "base_test_util.h"
 #include "copydata_window.h"
 #include "zenkrn.h"
@@ -43,11 +47,9 @@ void ZENREGCALL collect(void* user, const char* name, std::int32_t size) {
   static_cast<std::vector<Listed>*>(user)->push_back({name, size});
 }
 
-std::vector<Listed> parse_listing(ZenStream* s) {
+std::vector<Listed> parse_listing(IStream* s) {
   std::vector<Listed> out;
-  const auto* p = static_cast<const unsigned char*>(s->vtbl->Memory(s));
-  const std::int32_t size = s->vtbl->Size(s);
-  std::string b(reinterpret_cast<const char*>(p), static_cast<std::size_t>(size));
+  const std::string b = platform::read_rest(s);
   const std::int32_t n = i32_at(b, 0);
   std::size_t at = 4;
   for (std::int32_t i = 0; i < n; ++i) {
@@ -62,10 +64,21 @@ std::vector<Listed> parse_listing(ZenStream* s) {
 std::vector<std::int32_t> g_progress;
 void ZENCALL note_progress(std::int32_t handled) { g_progress.push_back(handled); }
 
-std::string read_stream(ZenStream* s, std::int32_t count) {
+std::string read_stream(IStream* s, std::int32_t count) {
   std::string out(static_cast<std::size_t>(count), '\0');
-  EXPECT_EQ(s->vtbl->Read(s, &out[0], count), count);
+  ULONG got = 0;
+  EXPECT_EQ(s->Read(&out[0], static_cast<ULONG>(count), &got), S_OK);
+  EXPECT_EQ(got, static_cast<ULONG>(count));
   return out;
+}
+
+std::int64_t position_of(IStream* s) {
+  LARGE_INTEGER zero;
+  zero.QuadPart = 0;
+  ULARGE_INTEGER now;
+  now.QuadPart = 0;
+  EXPECT_EQ(s->Seek(zero, STREAM_SEEK_CUR, &now), S_OK);
+  return static_cast<std::int64_t>(now.QuadPart);
 }
 
 }  // namespace
@@ -223,7 +236,7 @@ TEST_F(BaseOps, ListingsAndEnumeration) {
     ASSERT_LE(AddFile(base.c_str(), make_source(n, std::string(n)).c_str(), nullptr), 3);
   ASSERT_EQ(DeleteFile(base.c_str(), "b.txt"), 1);
 
-  ZenStream* const* listing = nullptr;
+  IStream* const* listing = nullptr;
   ASSERT_EQ(GetIndex(base.c_str(), &listing), 1);
   ASSERT_NE(listing, nullptr);
   ASSERT_NE(*listing, nullptr);
@@ -255,11 +268,11 @@ TEST_F(BaseOps, OpenedItemsStandAtTheirBytes) {
   ASSERT_EQ(AddFile(base.c_str(), make_source("one.txt", "first item").c_str(), nullptr), 1);
   ASSERT_EQ(AddFile(base.c_str(), make_source("two.txt", "second item").c_str(), nullptr), 3);
 
-  ZenStream* s = nullptr;
+  IStream* s = nullptr;
   TBaseFileInfo info;
   ASSERT_EQ(OpenBase_PASStream(base.c_str(), "two.txt", &s, &info), 1);
   ASSERT_NE(s, nullptr);
-  EXPECT_EQ(s->vtbl->Seek(s, 0, 1), +info.position);
+  EXPECT_EQ(position_of(s), +info.position);
   EXPECT_EQ(read_stream(s, info.size), "second item");
   CloseBase_PASStream(s);
 
@@ -272,12 +285,12 @@ TEST_F(BaseOps, OpenedItemsStandAtTheirBytes) {
 
   ZenBaseFile f;
   ASSERT_EQ(OpenBase_PASFile(base.c_str(), "one.txt", &f, &info), 1);
-  EXPECT_EQ(f.is_open, 1);
-  EXPECT_EQ(f.record_size, 1);
+  EXPECT_EQ(f.mode, ZEN_FILE_INPUT);
+  EXPECT_EQ(f.record_size, 1u);
   ASSERT_EQ(platform::native_read(f.handle, buf, 5), 5);
   EXPECT_EQ(std::string(buf, 5), "first");
   CloseBase_PASFile(&f);
-  EXPECT_EQ(f.is_open, 0);
+  EXPECT_EQ(f.mode, ZEN_FILE_CLOSED);
 
   EXPECT_EQ(OpenBase_PASStream(base.c_str(), "three.txt", &s, &info), 20);
   EXPECT_EQ(s, nullptr);
@@ -285,7 +298,7 @@ TEST_F(BaseOps, OpenedItemsStandAtTheirBytes) {
   EXPECT_EQ(h, -1);
   ASSERT_EQ(DeleteFile(base.c_str(), "one.txt"), 1);
   EXPECT_EQ(OpenBase_PASFile(base.c_str(), "one.txt", &f, &info), 20);
-  EXPECT_EQ(f.is_open, 0);
+  EXPECT_EQ(f.mode, ZEN_FILE_CLOSED);
   CloseBase_PASStream(nullptr);
 }
 
@@ -335,7 +348,7 @@ TEST_F(BaseOps, FallbackOverConfiguredBases) {
   const std::string out = dir.file("there.out");
   ASSERT_EQ(ExtractFile(named.c_str(), "there.txt", out.c_str()), 1);
   EXPECT_EQ(read_file(out), "in base five");
-  ZenStream* s = nullptr;
+  IStream* s = nullptr;
   ASSERT_EQ(OpenBase_PASStream(named.c_str(), "there.txt", &s, &info), 1);
   EXPECT_EQ(read_stream(s, info.size), "in base five");
   CloseBase_PASStream(s);
@@ -373,7 +386,7 @@ TEST_F(BaseOps, CacheHoldsTwentyOneBases) {
   TBaseFileInfo info;
   for (int i = 0; i < 21; ++i) ASSERT_EQ(GetFile(bases[i].c_str(), "item.txt", &info), 1) << i;
   EXPECT_EQ(GetFile(bases[21].c_str(), "item.txt", &info), 203);
-  ZenStream* const* listing = nullptr;
+  IStream* const* listing = nullptr;
   EXPECT_EQ(GetIndex(bases[21].c_str(), &listing), 302);
   // A cached one still answers; releasing one slot lets the next in.
   EXPECT_EQ(GetFile(bases[3].c_str(), "item.txt", &info), 1);
@@ -400,4 +413,29 @@ TEST_F(BaseOps, BaseIdReadAndWrite) {
   EXPECT_FALSE(SetBaseID(plain.c_str(), 3));
   EXPECT_FALSE(IsZentrovistaBase(nullptr));
   EXPECT_FALSE(IsZentrovistaBase(dir.file("absent").c_str()));
+}
+
+// A host's own IStream (its class library's adapter) carries an item in: it
+// stands at the item's bytes with the 18-byte file header in front of them.
+TEST_F(BaseOps, AddFileTakesTheHostsStream) {
+  const std::string base = dir.file("h.zb");
+  std::string header(18, '\0');
+  header.replace(0, 3, "TXT");
+  header[12] = 0x20;  // archive
+  header[14] = 5;     // size 5
+  zen_test::MemoryIStream host(header + "hello");
+  host.pos = 18;
+  EXPECT_EQ(AddFile(base.c_str(), "hosted.txt", &host), 1);
+  IStream* s = nullptr;
+  TBaseFileInfo info;
+  ASSERT_EQ(OpenBase_PASStream(base.c_str(), "HOSTED.TXT", &s, &info), 1);
+  EXPECT_EQ(read_stream(s, info.size), "hello");
+  // The stream is a COM object: a second reference keeps it alive.
+  EXPECT_EQ(s->AddRef(), 2u);
+  CloseBase_PASStream(s);
+  EXPECT_FALSE(platform::read_rest(s).empty());  // the rest of the base, still readable
+  EXPECT_EQ(s->Release(), 0u);
+  host.fail_reads = true;
+  host.pos = 18;
+  EXPECT_EQ(AddFile(base.c_str(), "broken.txt", &host), 10);
 }

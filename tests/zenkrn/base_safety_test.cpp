@@ -19,20 +19,8 @@ namespace {
 
 class BaseSafety : public ::testing::Test {
  protected:
-  std::string source(const std::string& name, const std::string& bytes) {
-    const std::string p = dir.file(name);
-    write_file(p, bytes);
-    return p;
-  }
-  // A file base with a few items, one of them deleted.
-  std::string sample_base() {
-    const std::string base = dir.file("sample.zb");
-    EXPECT_EQ(b::add_file(state, base.c_str(), source("one.txt", "first").c_str(), nullptr), 1);
-    EXPECT_EQ(b::add_file(state, base.c_str(), source("two.txt", std::string(3000, '2')).c_str(), nullptr), 3);
-    EXPECT_EQ(b::add_file(state, base.c_str(), source("three.txt", "third").c_str(), nullptr), 3);
-    EXPECT_EQ(b::delete_file(state, base.c_str(), "three.txt"), 1);
-    return base;
-  }
+  std::string source(const std::string& name, const std::string& bytes) { return make_source(dir, name, bytes); }
+  std::string sample_base() { return basetest::sample_base(dir); }
   // Nothing but the base and the sources in the folder: no temporary left.
   void expect_no_leftovers() {
     for (const auto& n : dir.names()) EXPECT_EQ(n.find(".~zb"), std::string::npos) << n;
@@ -42,62 +30,6 @@ class BaseSafety : public ::testing::Test {
 };
 
 }  // namespace
-
-TEST_F(BaseSafety, AddFileInterruptedAtEveryWriteLeavesTheBaseAsItWas) {
-  const std::string base = sample_base();
-  const std::string before = read_file(base);
-  const std::string src = source("one.txt", std::string(5000, 'n'));
-  // Every budget below the full write fails somewhere else along the way.
-  for (std::int64_t budget : {0, 1, 20, 47, 1074, 1075, 1093, 2000, 4000, 5000, 8000, 9000, 9500}) {
-    state.faults.write_bytes_left = budget;
-    const std::int32_t code = b::add_file(state, base.c_str(), src.c_str(), nullptr);
-    if (code != 13) {
-      EXPECT_EQ(code, 2);
-      break;
-    }
-    EXPECT_EQ(read_file(base), before) << "budget " << budget;
-    expect_no_leftovers();
-    TBaseFileInfo info;
-    EXPECT_EQ(b::get_file(state, base.c_str(), "one.txt", info), 1);
-    EXPECT_EQ(+info.size, 5);
-  }
-  state.faults = b::FaultPlan{};
-  state.faults.fail_replace = true;
-  EXPECT_EQ(b::add_file(state, base.c_str(), src.c_str(), nullptr), 13);
-  EXPECT_EQ(read_file(base), before);
-  expect_no_leftovers();
-  state.faults = b::FaultPlan{};
-  EXPECT_EQ(b::add_file(state, base.c_str(), src.c_str(), nullptr), 2);
-}
-
-TEST_F(BaseSafety, EveryWriterLeavesTheBaseOnFailure) {
-  const std::string base = sample_base();
-  const std::string before = read_file(base);
-  const std::string x = source("x.txt", "xxxx");
-  struct Case {
-    const char* what;
-    std::function<std::int32_t()> run;
-  };
-  std::int32_t r = 0, a = 0;
-  const char* paths[] = {x.c_str(), x.c_str()};
-  const std::vector<Case> cases = {
-      {"AddIndexEntry", [&] { return b::add_index_entry(state, base.c_str(), "idx", entry(2, 3, 4)); }},
-      {"AddMultipleFiles", [&] { return b::add_multiple_files(state, base.c_str(), paths, 1, r, a, nullptr, nullptr); }},
-      {"AddFile", [&] { return b::add_file(state, base.c_str(), x.c_str(), nullptr); }},
-      {"CopyFile", [&] { return b::copy_file(state, base.c_str(), base.c_str(), "one.txt"); }},
-  };
-  for (const auto& c : cases) {
-    for (std::int64_t budget : {0, 100, 1100, 2500}) {
-      state.faults = b::FaultPlan{};
-      state.faults.write_bytes_left = budget;
-      EXPECT_EQ(c.run(), 13) << c.what << " budget " << budget;
-      EXPECT_EQ(read_file(base), before) << c.what;
-      expect_no_leftovers();
-    }
-  }
-  EXPECT_EQ(r, 0);
-  EXPECT_EQ(a, 0);
-}
 
 TEST_F(BaseSafety, CreatingABaseThatFailsLeavesNoFile) {
   const std::string base = dir.file("new.zb");
@@ -225,7 +157,7 @@ TEST_F(BaseSafety, MalformedBasesGetResultCodes) {
     for (const char* name : {"A", "B", "C", "D", "0"}) EXPECT_EQ(b::get_file(fresh, base.c_str(), name, info), 203);
     std::int32_t count = -1;
     EXPECT_EQ(b::enum_index(fresh, base.c_str(), &count, nullptr, nullptr), 302);
-    ZenStream* const* listing = nullptr;
+    IStream* const* listing = nullptr;
     EXPECT_EQ(b::get_index(fresh, base.c_str(), &listing), 302);
     EXPECT_EQ(b::delete_file(fresh, base.c_str(), "A"), 203);
     EXPECT_EQ(b::add_index_entry(fresh, base.c_str(), "E", entry(1, 1, 1)), 203);

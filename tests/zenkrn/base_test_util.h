@@ -52,6 +52,24 @@ inline std::string read_file(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
 }
 
+// A source file in dir; its path.
+inline std::string make_source(const TempDir& dir, const std::string& name, const std::string& bytes) {
+  const std::string p = dir.file(name);
+  write_file(p, bytes);
+  return p;
+}
+
+// sample.zb in dir: a file base of one.txt ("first"), two.txt (3000 bytes)
+// and three.txt, deleted.
+inline std::string sample_base(const TempDir& dir) {
+  const std::string base = dir.file("sample.zb");
+  AddFile(base.c_str(), make_source(dir, "one.txt", "first").c_str(), nullptr);
+  AddFile(base.c_str(), make_source(dir, "two.txt", std::string(3000, '2')).c_str(), nullptr);
+  AddFile(base.c_str(), make_source(dir, "three.txt", "third").c_str(), nullptr);
+  DeleteFile(base.c_str(), "three.txt");
+  return base;
+}
+
 inline bool exists(const std::string& path) { return std::filesystem::exists(path); }
 
 inline std::int32_t i32_at(const std::string& b, std::size_t at) {

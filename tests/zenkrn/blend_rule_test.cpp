@@ -171,8 +171,8 @@ INSTANTIATE_TEST_SUITE_P(Blend, BlendExamples, ::testing::ValuesIn(kImpls),
 
 const int32_t kWidths[] = {1, 2, 3, 5, 7, 8, 9, 15, 16, 17, 23, 31, 33, 47, 48, 49, 67, 130};
 
-TEST(BlendRule, RectMatchesTheRuleAtEveryLevel) {
-  std::mt19937 rng(11);
+void rect_matches_the_rule_at_every_level(unsigned seed, RectFn rect) {
+  std::mt19937 rng(seed);
   for (PixelFormat f : kFormats) {
     for (int32_t level = 0; level < 64; ++level) {
       for (int32_t width : kWidths) {
@@ -180,7 +180,7 @@ TEST(BlendRule, RectMatchesTheRuleAtEveryLevel) {
         Image im = make_image(f, width, 3, int32_t(rng() % 9), rng() % 4, rng);
         Image want = im, got = im;
         reference::blend_rect(f, level, want.bits(), width, im.height, im.pitch, colour);
-        export_rect(f, level, got.bits(), width, im.height, im.pitch, colour);
+        rect(f, level, got.bits(), width, im.height, im.pitch, colour);
         ASSERT_EQ(got.mem, want.mem) << name_of(f) << " level " << level << " width " << width;
         expect_only_rows_changed(im, got);
       }
@@ -188,8 +188,8 @@ TEST(BlendRule, RectMatchesTheRuleAtEveryLevel) {
   }
 }
 
-TEST(BlendRule, BltMatchesTheRuleAtEveryLevel) {
-  std::mt19937 rng(12);
+void blt_matches_the_rule_at_every_level(unsigned seed, BltFn blt) {
+  std::mt19937 rng(seed);
   for (PixelFormat f : kFormats) {
     for (int32_t level = 0; level < 64; ++level) {
       for (int32_t width : kWidths) {
@@ -198,13 +198,27 @@ TEST(BlendRule, BltMatchesTheRuleAtEveryLevel) {
         const Image src_before = src;
         Image want = im, got = im;
         reference::blend_blt(f, level, want.bits(), src.bits(), width, im.height, im.pitch, src.pitch);
-        export_blt(f, level, got.bits(), src.bits(), width, im.height, im.pitch, src.pitch);
+        blt(f, level, got.bits(), src.bits(), width, im.height, im.pitch, src.pitch);
         ASSERT_EQ(got.mem, want.mem) << name_of(f) << " level " << level << " width " << width;
         expect_only_rows_changed(im, got);
         ASSERT_EQ(src.mem, src_before.mem);
       }
     }
   }
+}
+
+TEST(BlendRule, RectMatchesTheRuleAtEveryLevel) { rect_matches_the_rule_at_every_level(11, export_rect); }
+TEST(BlendRule, BltMatchesTheRuleAtEveryLevel) { blt_matches_the_rule_at_every_level(12, export_blt); }
+
+// A processor without SSE2 gets the plain path, with the same results.
+TEST(BlendRule, WithoutSse2ThePlainPathMatchesTheRule) {
+  const bool had = zenkrn::blend::sse2_in_use();
+  zenkrn::blend::sse2_in_use() = false;
+  // The core routines themselves: on win32 the exports live in the DLL,
+  // which has its own copy of the switch.
+  rect_matches_the_rule_at_every_level(21, zenkrn::blend::blend_rect);
+  blt_matches_the_rule_at_every_level(22, zenkrn::blend::blend_blt);
+  zenkrn::blend::sse2_in_use() = had;
 }
 
 // Every pair of channel values (destination, source) in every channel at

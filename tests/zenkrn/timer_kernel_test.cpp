@@ -177,6 +177,23 @@ TEST_F(TimerKernelTest, OnceTaskWaitsWhileTheCounterIsBelowItsInterval) {
   EXPECT_EQ(take_calls(), (Values{9}));
 }
 
+TEST_F(TimerKernelTest, OnceTaskIsGoneAfterItsOneCallWhateverItsInterval) {
+  for (std::uint32_t interval : {0u, 1u, 10u, 60000u, 4294967295u}) {
+    SCOPED_TRACE(interval);
+    kernel.destroy();
+    clock = interval;  // due at once: last run is 0
+    add(1, 4294967295u);
+    ASSERT_EQ(kernel.add_task_before_once(9, interval, &record), r::kOk);
+    pass();
+    EXPECT_EQ(take_calls(), (Values{9}));
+    EXPECT_EQ(ring(), (Values{1}));
+    clock += interval;
+    pass();
+    pass();
+    for (std::int32_t v : take_calls()) EXPECT_NE(v, 9);
+  }
+}
+
 TEST_F(TimerKernelTest, RemoveClearsTheHandleAndASecondRemoveFindsNoTask) {
   TTimerTask* a = add(1, 10);
   add(2, 10);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/com_stream.h"
 #include "zenkrn.h"
 
 namespace {
@@ -122,13 +123,13 @@ int zbase_run(int argc, const char* const* argv, std::ostream& out, std::ostream
     return status(code, {1});
   }
   if (cmd == "index" && n == 1) {
-    ZenStream* const* ref = nullptr;
+    IStream* const* ref = nullptr;
     const std::int32_t code = GetIndex(arg(0), &ref);
     out << code << '\n';
     if (code == 1 && ref && *ref) {
-      ZenStream* s = *ref;
-      const auto* p = static_cast<const unsigned char*>(s->vtbl->Memory(s));
-      const std::size_t size = static_cast<std::size_t>(s->vtbl->Size(s));
+      const std::string bytes = platform::read_rest(*ref);
+      const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+      const std::size_t size = bytes.size();
       auto i32 = [&](std::size_t at) {
         std::uint32_t u = 0;
         for (int k = 3; k >= 0; --k) u = (u << 8) | p[at + k];

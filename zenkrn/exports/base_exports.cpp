@@ -1,5 +1,6 @@
 // Archive base exports: thin wrappers over core/base that keep every
 // exception inside the library.
+#include <cstddef>
 #include <cstring>
 
 #include "base/generation.h"
@@ -39,10 +40,18 @@ void progress_trampoline(void* target, std::int32_t handled) { static_cast<Progr
 
 bool generation_trampoline(void* target, std::int32_t position, bool question, const char* message) {
   auto cb = reinterpret_cast<ZenGenerationCallback>(target);
-  return cb(position, question ? 1 : 0, message) != 0;
+  // A Boolean: a host may set only the low byte and leave the rest.
+  return (cb(position, question ? 1 : 0, message) & 0xFF) != 0;
 }
 
 }  // namespace
+
+// The host's file record: handle, mode word, flags word, record size.
+static_assert(offsetof(ZenBaseFile, mode) == sizeof(void*), "mode follows the pointer-sized handle");
+static_assert(offsetof(ZenBaseFile, record_size) == sizeof(void*) + 4, "record size after mode and flags");
+#if defined(_WIN32) && !defined(_WIN64)
+static_assert(sizeof(ZenBaseFile) == 12, "the 32-bit host's leading file-record fields");
+#endif
 
 extern "C" {
 
@@ -72,7 +81,7 @@ int32_t ZENCALL GetFile(const char* base, const char* name, TBaseFileInfo* info)
   return guarded(b::kFailed, [&] { return b::get_file(library().bases, base, name, info_or(info, local)); });
 }
 
-int32_t ZENCALL AddFile(const char* base, const char* source_path, ZenStream* source) {
+int32_t ZENCALL AddFile(const char* base, const char* source_path, IStream* source) {
   return guarded(b::kFailed, [&] { return b::add_file(library().bases, base, source_path, source); });
 }
 
@@ -105,7 +114,7 @@ int32_t ZENCALL CopyFile(const char* source_base, const char* destination_base, 
   return guarded(b::kFailed, [&] { return b::copy_file(library().bases, source_base, destination_base, name); });
 }
 
-int32_t ZENCALL GetIndex(const char* base, ZenStream* const** listing) {
+int32_t ZENCALL GetIndex(const char* base, IStream* const** listing) {
   return guarded(b::kNotABase, [&] { return b::get_index(library().bases, base, listing); });
 }
 
@@ -145,14 +154,14 @@ int32_t ZENCALL DoIndexBaseGeneration(void* context) {
   return guarded(1, [&] { return b::do_generation(library().bases, static_cast<b::GenerationContext*>(context)); });
 }
 
-int32_t ZENCALL OpenBase_PASStream(const char* base, const char* name, ZenStream** stream, TBaseFileInfo* info) {
+int32_t ZENCALL OpenBase_PASStream(const char* base, const char* name, IStream** stream, TBaseFileInfo* info) {
   TBaseFileInfo local;
   if (stream) *stream = nullptr;
   return guarded(b::kNotFound,
                  [&] { return b::open_item_stream(library().bases, base, name, stream, info_or(info, local)); });
 }
 
-void ZENCALL CloseBase_PASStream(ZenStream* stream) {
+void ZENCALL CloseBase_PASStream(IStream* stream) {
   try {
     b::close_item_stream(stream);
   } catch (...) {
@@ -178,7 +187,8 @@ int32_t ZENCALL OpenBase_PASFile(const char* base, const char* name, ZenBaseFile
   TBaseFileInfo local;
   if (file) {
     file->handle = platform::kNoHandle;
-    file->is_open = 0;
+    file->mode = ZEN_FILE_CLOSED;
+    file->flags = 0;
     file->record_size = 1;
   }
   return guarded(b::kNotFound, [&] {
@@ -187,16 +197,16 @@ int32_t ZENCALL OpenBase_PASFile(const char* base, const char* name, ZenBaseFile
     if (!file || b::open_item(library().bases, base, name, i, f) != b::kDone || !f.seek(i.position))
       return b::kNotFound;
     file->handle = f.release();
-    file->is_open = 1;
+    file->mode = ZEN_FILE_INPUT;
     return b::kDone;
   });
 }
 
 void ZENCALL CloseBase_PASFile(ZenBaseFile* file) {
-  if (!file || !file->is_open) return;
+  if (!file || file->mode != ZEN_FILE_INPUT) return;
   platform::native_close(file->handle);
   file->handle = platform::kNoHandle;
-  file->is_open = 0;
+  file->mode = ZEN_FILE_CLOSED;
 }
 
 }  // extern "C"

@@ -5,11 +5,6 @@
 
 using namespace zenkrn;
 
-namespace {
-// What the interface promises the caller's FindPath buffer holds.
-constexpr std::size_t kFindPathBuffer = 260;
-}  // namespace
-
 extern "C" {
 
 int32_t ZENCALL ReadINIFile(const char* file_name) {
@@ -26,7 +21,7 @@ const char* ZENCALL GetBaseName(int32_t number) { return base::get_base_name(lib
 
 int32_t ZENCALL FindPath(const char* file_name, char* buffer) {
   try {
-    return base::find_path(library().bases.config, file_name, buffer, kFindPathBuffer) ? 1 : 0;
+    return base::find_path(library().bases.config, file_name, buffer) ? 1 : 0;
   } catch (...) {
     return 0;
   }

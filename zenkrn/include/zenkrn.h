@@ -121,29 +121,31 @@ typedef struct TBaseFileInfo {
 } TBaseFileInfo;
 #pragma pack(pop)
 
-/* A byte stream handed across the interface (an item of a base, the index
- * listing). Positions are 32-bit. */
-typedef struct ZenStream ZenStream;
-typedef struct ZenStreamVtbl {
-  /* Up to count bytes into buffer; the number read (0 at the end), -1 on failure. */
-  int32_t(ZENCALL* Read)(ZenStream* self, void* buffer, int32_t count);
-  /* origin 0 from the start, 1 from the current position, 2 from the end;
-   * the new position, -1 when it would be negative. */
-  int32_t(ZENCALL* Seek)(ZenStream* self, int32_t offset, int32_t origin);
-  int32_t(ZENCALL* Size)(ZenStream* self);
-  /* In-memory streams: their bytes (Size of them); file streams: NULL. */
-  const void*(ZENCALL* Memory)(ZenStream* self);
-} ZenStreamVtbl;
-struct ZenStream {
-  const ZenStreamVtbl* vtbl;
-};
+/* Streams cross the interface as the system's COM byte stream (IStream),
+ * as the saved-code exports of zenprs take them: a host provides and
+ * consumes one kind of stream. A host whose class library has a stream
+ * class of its own wraps it in that library's IStream adapter (an OLE
+ * stream adapter) to pass it in, and reads what it gets through the same
+ * adapter's counterpart (an OLE stream over an IStream). Streams the kernel
+ * hands out are read-only, count references and are freed by their last
+ * Release. */
+struct IStream;
 
-/* OpenBase_PASFile's file variable: the item's base opened read-only for
- * byte-wise reading (record size 1), positioned at the item. */
+
+/* OpenBase_PASFile's file variable: the leading fields of the host class
+ * library's file record for an untyped file (its TFileRec), filled as its
+ * Reset of a file open for input fills them, so that the host's own block
+ * reads (BlockRead) work on it: the handle, the mode word 0xD7B1 (0xD7B0
+ * once closed), the flags word and the record size 1. The rest of the
+ * host's record (buffer fields, user data, name) is not touched. The handle
+ * is pointer-sized, as the record's handle field is in a 64-bit host. */
+#define ZEN_FILE_CLOSED 0xD7B0
+#define ZEN_FILE_INPUT 0xD7B1
 typedef struct ZenBaseFile {
-  intptr_t handle;     /* OS file handle (a HANDLE on Windows); -1 when closed */
-  int32_t is_open;     /* 1 while open */
-  int32_t record_size; /* always 1 */
+  intptr_t handle;      /* OS file handle (a HANDLE on Windows); -1 when closed */
+  uint16_t mode;        /* ZEN_FILE_INPUT while open, ZEN_FILE_CLOSED after */
+  uint16_t flags;       /* 0 */
+  uint32_t record_size; /* 1 */
 } ZenBaseFile;
 
 /* One input base of an index generation (8 bytes on win32). The list is
@@ -155,7 +157,8 @@ typedef struct ZenIndexSource {
 } ZenIndexSource;
 
 /* Generation callback: (position, question 0/1, message or NULL); the
- * answer counts only for a question: non-zero aborts. */
+ * answer, a Boolean, counts only for a question and only by its low byte:
+ * non-zero aborts. */
 typedef int32_t(ZENCALL* ZenGenerationCallback)(int32_t position, int32_t question, const char* message);
 /* AddMultipleFiles' progress: the number of paths handled so far. */
 typedef void(ZENCALL* ZenProgressProc)(int32_t handled);
@@ -173,7 +176,7 @@ int32_t ZENCALL GetFile(const char* base, const char* name, TBaseFileInfo* info)
 /* Adds (or replaces) the file source_path under its file name; with a
  * stream, the stream stands at a stored item's bytes and its 18-byte file
  * header is read from in front of them. */
-int32_t ZENCALL AddFile(const char* base, const char* source_path, ZenStream* source);
+int32_t ZENCALL AddFile(const char* base, const char* source_path, struct IStream* source);
 int32_t ZENCALL AddIndexEntry(const char* base, const char* name, TBaseFileInfo entry);
 /* paths[0..last]; 3 when the batch was written, 203 invalid base, 13 when
  * writing failed (the base is then unchanged and both counts are 0). */
@@ -190,8 +193,9 @@ int32_t ZENCALL CopyFile(const char* source_base, const char* destination_base, 
 
 /* *listing receives the address of the kernel's reference to the listing
  * stream: int32 N, then per entry a length byte, the upper-case name and
- * the int32 size. Valid until RemoveIndex or the next GetIndex. */
-int32_t ZENCALL GetIndex(const char* base, ZenStream* const** listing);
+ * the int32 size. The kernel's reference is released by RemoveIndex or the
+ * next GetIndex; a host that keeps the stream longer calls AddRef. */
+int32_t ZENCALL GetIndex(const char* base, struct IStream* const** listing);
 void ZENCALL RemoveIndex(void);
 /* Live entries in offset-table order; count may be NULL. */
 int32_t ZENCALL EnumIndex(const char* base, int32_t* count, ZenEnumIndexCallback callback, void* user);
@@ -203,9 +207,11 @@ int32_t ZENCALL SetupIndexBaseGeneration(void** context, ZenGenerationCallback c
  * Frees the context. */
 int32_t ZENCALL DoIndexBaseGeneration(void* context);
 
-/* 1 with the item's base open and positioned at the item, else 20. */
-int32_t ZENCALL OpenBase_PASStream(const char* base, const char* name, ZenStream** stream, TBaseFileInfo* info);
-void ZENCALL CloseBase_PASStream(ZenStream* stream);
+/* 1 with the item's base open and positioned at the item, else 20. The
+ * stream holds one reference, which CloseBase_PASStream releases. */
+int32_t ZENCALL OpenBase_PASStream(const char* base, const char* name, struct IStream** stream,
+                                   TBaseFileInfo* info);
+void ZENCALL CloseBase_PASStream(struct IStream* stream);
 int32_t ZENCALL OpenBase_DOSHandle(const char* base, const char* name, intptr_t* handle, TBaseFileInfo* info);
 void ZENCALL CloseBase_DOSHandle(intptr_t handle);
 int32_t ZENCALL OpenBase_PASFile(const char* base, const char* name, ZenBaseFile* file, TBaseFileInfo* info);
@@ -222,8 +228,8 @@ int32_t ZENCALL ReadINIFile(const char* file_name);
 const char* ZENCALL GetINIFile(void);
 /* Configured base 0..21 (low byte of number), or NULL. */
 const char* ZENCALL GetBaseName(int32_t number);
-/* buffer: at least 260 bytes; folders whose full name would not fit are
- * skipped. Non-zero when found. */
+/* buffer: room for a folder of up to 127 characters and its backslash,
+ * file_name and the terminator. Non-zero when found. */
 int32_t ZENCALL FindPath(const char* file_name, char* buffer);
 
 /* ---- Interpreter link ----

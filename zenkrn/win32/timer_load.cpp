@@ -18,7 +18,10 @@ struct TimerLoad {
       if (platform::process_is_ending()) {
         zenkrn::library().timer.abandon();
       } else {
+        // The host's last FreeLibrary: the worker is told to end and must be
+        // out of this module's code before it goes.
         zenkrn::library().timer.destroy();
+        platform::end_detached_threads(2000);
       }
     } catch (...) {
     }

@@ -36,6 +36,15 @@ enum STREAM_SEEK : DWORD { STREAM_SEEK_SET = 0, STREAM_SEEK_CUR = 1, STREAM_SEEK
 
 struct STATSTG;  // not used on posix: Stat answers E_NOTIMPL there
 
+#define STG_E_INVALIDFUNCTION ((HRESULT)0x80030001)
+#define STG_E_ACCESSDENIED ((HRESULT)0x80030005)
+#define STG_E_INVALIDPOINTER ((HRESULT)0x80030009)
+#define STG_E_READFAULT ((HRESULT)0x8003001E)
+#ifndef SUCCEEDED
+#define SUCCEEDED(hr) (((HRESULT)(hr)) >= 0)
+#define FAILED(hr) (((HRESULT)(hr)) < 0)
+#endif
+
 struct ISequentialStream : IUnknown {
   virtual HRESULT STDMETHODCALLTYPE Read(void* pv, ULONG cb, ULONG* pcbRead) = 0;
   virtual HRESULT STDMETHODCALLTYPE Write(const void* pv, ULONG cb, ULONG* pcbWritten) = 0;
@@ -62,7 +71,22 @@ struct IStream : ISequentialStream {
 
 #endif
 
+#include <string>
+
 namespace platform {
+
+// The rest of a stream, from where it stands to its end (what was read
+// before a failure).
+inline std::string read_rest(IStream* s) {
+  std::string out;
+  char buffer[4096];
+  for (;;) {
+    ULONG got = 0;
+    const HRESULT hr = s ? s->Read(buffer, sizeof buffer, &got) : E_POINTER;
+    if (hr < 0 || got == 0 || got > sizeof buffer) return out;
+    out.append(buffer, got);
+  }
+}
 
 // IStream::Seek with a signed 64-bit move; the new position in *result
 // (may be null). False when the stream is null or the seek failed.

@@ -33,6 +33,11 @@ class File {
   static File create(const char* path);
   // A file that must not exist yet, read and write, no sharing.
   static File create_new(const char* path);
+  // Existing file, read and write, for one writer: others may go on reading
+  // it but nobody else may write it (or open it so) until it is closed.
+  static File open_exclusive(const char* path);
+  // The same for a file that must not exist yet.
+  static File create_exclusive(const char* path);
 
   bool is_open() const { return handle_ != kNoHandle; }
 
@@ -75,6 +80,11 @@ std::uint32_t set_file_attributes(const char* path, std::uint16_t attributes);
 // new name is on the disk.
 bool replace_file(const char* from, const char* to, bool durable);
 bool remove_file(const char* path);
+// Removes every plain file in the folder of path_prefix whose name begins
+// with the name part of path_prefix; files that cannot be removed stay.
+void remove_files_with_prefix(const char* path_prefix);
+// Makes names just created or removed in the folder of path durable.
+void sync_folder_of(const char* path);
 
 // Today's local date (no time part) and the current local date and time.
 double today();

@@ -5,11 +5,17 @@ namespace platform {
 
 using ThreadEntry = void (*)(void* context);
 
-// Starts a thread running entry(context) that nobody joins. The module that
-// holds the code stays loaded until the thread ends, so a library can be
-// unloaded while its thread is still finishing. False when no thread could
-// be started (entry is then never called).
+// Starts a thread running entry(context) that nobody joins. It does not keep
+// the library that holds the code loaded (the host's last FreeLibrary must
+// unload it): the library's unloading asks its threads to leave entry and
+// then calls end_detached_threads(). False when no thread could be started
+// (entry is then never called).
 bool start_detached_thread(ThreadEntry entry, void* context);
+
+// While the library unloads: waits up to timeout_ms for every thread started
+// here to leave entry and makes sure none of them runs the library's code
+// again.
+void end_detached_threads(unsigned timeout_ms);
 
 // Sets the calling thread's scheduling priority: 0 idle, 1 lowest, 2 lower,
 // 3 normal, 4 higher, 5 highest, 6 time-critical. Other values are ignored.

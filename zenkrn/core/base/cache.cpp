@@ -1,5 +1,7 @@
 #include "cache.h"
 
+#include "journal.h"
+
 namespace zenkrn::base {
 namespace {
 
@@ -34,6 +36,12 @@ const BaseIndex* BaseCache::acquire(const char* path, LoadStatus* status) {
     }
   for (auto& s : slots_) {
     if (!s.name.empty()) continue;
+    // A writer that did not finish left a journal: its base is put back
+    // first, and is not read while a writer holds it.
+    if (!settle(path)) {
+      if (status) *status = LoadStatus::kBroken;
+      return nullptr;
+    }
     BaseIndex index;
     const LoadStatus st = load_index(path, index);
     if (status) *status = st;

@@ -64,13 +64,14 @@ const char* configured_base(const Config& config, int number) {
   return config.bases[number]->c_str();
 }
 
-bool find_path(const Config& config, const char* file_name, char* buffer, std::size_t buffer_size) {
+bool find_path(const Config& config, const char* file_name, char* buffer) {
   if (!file_name || !buffer) return false;
   for (const auto& p : config.paths) {
-    if (!p) continue;
+    // Folders come from the INI reader, cut to 127 characters; one longer
+    // than that (and its backslash) would not fit the caller's buffer.
+    if (!p || p->size() > kValueBuffer) continue;
     std::string candidate = *p + file_name;
     if (!platform::file_exists(candidate.c_str())) continue;
-    if (candidate.size() + 1 > buffer_size) continue;  // would not fit: look further
     std::memcpy(buffer, candidate.c_str(), candidate.size() + 1);
     return true;
   }

@@ -27,6 +27,9 @@ const char* get_base_name(const Config& config, std::int32_t number);
 const char* configured_base(const Config& config, int number);
 // The first folder + file_name that names an existing file, copied into
 // buffer when it fits in buffer_size bytes with its terminator.
-bool find_path(const Config& config, const char* file_name, char* buffer, std::size_t buffer_size);
+// The first folder that holds file_name; the full name goes to buffer,
+// which holds a folder (at most 127 characters and the backslash), the
+// file name and the terminator.
+bool find_path(const Config& config, const char* file_name, char* buffer);
 
 }  // namespace zenkrn::base

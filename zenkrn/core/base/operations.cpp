@@ -7,6 +7,7 @@
 
 #include "format.h"
 #include "library.h"
+#include "journal.h"
 #include "streams.h"
 
 namespace zenkrn::base {
@@ -32,7 +33,7 @@ std::string encode_offsets(const std::vector<std::int32_t>& offsets) {
   return out;
 }
 
-void write_header_and_table(SafeWriter& w, const TBaseHeader& h, const FirstByteTable& t) {
+void write_header_and_table(InPlaceWriter& w, const TBaseHeader& h, const FirstByteTable& t) {
   std::uint8_t head[kHeaderSize];
   std::uint8_t table[kTableSize];
   encode_header(h, head);
@@ -41,47 +42,37 @@ void write_header_and_table(SafeWriter& w, const TBaseHeader& h, const FirstByte
   w.write(kTableOffset, table, sizeof table);
 }
 
-void write_prefix(SafeWriter& w, const TBaseHeader& h, const FirstByteTable& t) {
+void write_prefix(InPlaceWriter& w, const TBaseHeader& h, const FirstByteTable& t) {
   w.write(0, kMagic, static_cast<std::size_t>(kMagicSize));
   write_header_and_table(w, h, t);
 }
 
-// Copies count bytes of a stream to the writer.
-void copy_stream(SafeWriter& w, ZenStream* s, std::int64_t position, std::int64_t count) {
-  std::vector<unsigned char> buffer(static_cast<std::size_t>(count < (1 << 20) ? count : (1 << 20)));
-  while (count > 0) {
-    const std::int64_t chunk = count < static_cast<std::int64_t>(buffer.size()) ? count
-                                                                                : static_cast<std::int64_t>(buffer.size());
-    if (!stream_read_exact(s, buffer.data(), chunk)) throw SourceError{};
-    w.write(position, buffer.data(), static_cast<std::size_t>(chunk));
-    position += chunk;
-    count -= chunk;
-  }
+// Where the superseded marker of a replaced file's old copy lies, when its
+// header really lies in this base's file-data area; -1 otherwise.
+std::int64_t superseded_marker(std::uint8_t base_id, std::int32_t position, std::int64_t data_end) {
+  if (base_id == 0 || position < kDataStart + kFileHeaderSize || position > data_end) return -1;
+  return position - kFileHeaderSize + kSupersededOffset;
 }
 
-// The old copy of a replaced file is marked superseded, when its header
-// really lies in this base's file-data area.
-void mark_superseded(SafeWriter& w, std::uint8_t base_id, std::int32_t position, std::int64_t data_end) {
-  if (base_id == 0 || position < kDataStart + kFileHeaderSize || position > data_end) return;
+void write_marker(InPlaceWriter& w, std::int64_t at) {
   const std::uint8_t one = 1;
-  w.write(position - kFileHeaderSize + kSupersededOffset, &one, 1);
+  if (at >= 0) w.write(at, &one, 1);
 }
 
 // The source of an added file: its header and a way to copy its bytes.
 struct Source {
   TBaseFileHeader header;
   platform::File file;       // a plain source file
-  ZenStream* stream = nullptr;  // or a stream standing at a stored item's bytes
+  IStream* stream = nullptr;  // or a stream standing at a stored item's bytes
 };
 
-std::int32_t open_source(const char* path, ZenStream* stream, Source& src) {
+std::int32_t open_source(const char* path, IStream* stream, Source& src) {
   if (stream) {
-    if (!stream->vtbl) return kSourceUnreadable;
-    const std::int32_t at = stream->vtbl->Seek(stream, 0, 1);
+    const std::int64_t at = stream_position(stream);
     if (at < kFileHeaderSize) return kSourceUnreadable;
     std::uint8_t raw[kFileHeaderSize];
-    if (stream->vtbl->Seek(stream, at - static_cast<std::int32_t>(kFileHeaderSize), 0) < 0 ||
-        !stream_read_exact(stream, raw, kFileHeaderSize) || stream->vtbl->Seek(stream, at, 0) != at)
+    if (!stream_seek(stream, at - kFileHeaderSize) || !stream_read_exact(stream, raw, kFileHeaderSize) ||
+        !stream_seek(stream, at))
       return kSourceUnreadable;
     src.header = decode_file_header(raw);
     src.header.superseded = 0;  // the new copy is the current one
@@ -99,12 +90,12 @@ std::int32_t open_source(const char* path, ZenStream* stream, Source& src) {
   return kDone;
 }
 
-void write_source(SafeWriter& w, Source& src, std::int64_t at) {
+void write_source(InPlaceWriter& w, Source& src, std::int64_t at) {
   std::uint8_t raw[kFileHeaderSize];
   encode_file_header(src.header, raw);
   w.write(at, raw, sizeof raw);
   if (src.stream)
-    copy_stream(w, src.stream, at + kFileHeaderSize, src.header.size);
+    w.copy(src.stream, at + kFileHeaderSize, src.header.size);
   else
     w.copy(src.file, 0, at + kFileHeaderSize, src.header.size);
 }
@@ -116,34 +107,33 @@ const BaseIndex* fresh_index(BaseState& state, const char* base) {
   return state.cache.acquire(base);
 }
 
-// A writer's own copy of the freshly read index; the cache slot is let go
-// at once, so the writer may replace the file and its callbacks cannot
-// disturb the copy.
-bool index_for_write(BaseState& state, const char* base, BaseIndex& out) {
-  const BaseIndex* cached = fresh_index(state, base);
-  if (!cached) return false;
-  out = *cached;
+// Opens an existing base for a writer and reads its index through the
+// writer's own handle. The cache lets go of the base first; a base that
+// another writer holds fails at once (13), before anything is copied.
+std::int32_t open_for_write(BaseState& state, const char* base, InPlaceWriter& w, BaseIndex& index) {
   state.cache.release(base);
-  return true;
+  if (!w.open()) return platform::file_exists(base) ? kFailed : kBadBase;
+  return load_index(w.file(), index) == LoadStatus::kOk ? kDone : kBadBase;
 }
 
-// The base file as the index describes it, opened for copying.
-bool open_matching(const char* base, const BaseIndex& index, platform::File& out) {
-  out = platform::File::open_read(base);
-  return out.is_open() && out.size() == index.file_size;
+// What every writer into an existing base changes besides what lies past
+// its old end: the header with the first-byte table, and from `from` on.
+void save_index_areas(InPlaceWriter& w, std::int64_t from) {
+  w.save(kHeaderOffset, kDataStart - kHeaderOffset);
+  w.save(from, w.old_size() - from);
 }
 
 }  // namespace
 
 bool is_base(const char* path) {
-  if (empty(path)) return false;
+  if (empty(path) || !settle(path)) return false;
   platform::File f = platform::File::open_read(path);
   std::uint8_t magic[kMagicSize];
   return f.is_open() && f.read_at(0, magic, sizeof magic) && has_magic(magic, sizeof magic);
 }
 
 bool get_base_id(const char* path, std::uint8_t& id) {
-  if (empty(path)) return false;
+  if (empty(path) || !settle(path)) return false;
   platform::File f = platform::File::open_read(path);
   std::uint8_t head[kHeaderOffset + 2];
   if (!f.is_open() || !f.read_at(0, head, sizeof head) || !has_magic(head, sizeof head)) return false;
@@ -157,7 +147,7 @@ bool is_index_base(const char* path) {
 }
 
 bool set_base_id(BaseState& state, const char* path, std::uint8_t id) {
-  if (empty(path)) return false;
+  if (empty(path) || !settle(path)) return false;
   platform::File f = platform::File::open_read_write(path);
   std::uint8_t head[kHeaderOffset + 2];
   if (!f.is_open() || !f.read_at(0, head, sizeof head) || !has_magic(head, sizeof head)) return false;
@@ -224,7 +214,7 @@ std::int32_t get_file(BaseState& state, const char* base, const char* name, TBas
   return code;
 }
 
-std::int32_t add_file(BaseState& state, const char* base, const char* source_path, ZenStream* stream) {
+std::int32_t add_file(BaseState& state, const char* base, const char* source_path, IStream* stream) {
   if (empty(base) || empty(source_path)) return kNoName;
   const std::string_view file_name = file_name_part(source_path);
   if (file_name.empty() || file_name.size() > kMaxName) return kNoName;
@@ -233,9 +223,9 @@ std::int32_t add_file(BaseState& state, const char* base, const char* source_pat
   Source src;
   if (open_source(source_path, stream, src) != kDone) return kSourceUnreadable;
   const std::int64_t size = src.header.size;
-  std::int32_t result = kFailed;
 
   try {
+    InPlaceWriter w(base, state.faults);
     if (!platform::file_exists(base)) {
       const std::int64_t record_at = kDataStart + kFileHeaderSize + size;
       const std::int64_t total = record_at + record_size(stored.size()) + 4;
@@ -245,29 +235,27 @@ std::int32_t add_file(BaseState& state, const char* base, const char* source_pat
       h.created = h.modified = platform::today();
       h.index_offset = static_cast<std::int32_t>(record_at);
       h.count = 1;
-      FirstByteTable table{};
       TIndexInfo rec{stored, 1, static_cast<std::int32_t>(kDataStart + kFileHeaderSize), src.header.size};
       std::string tail;
       append_record(rec, tail);
       tail += encode_offsets({static_cast<std::int32_t>(record_at)});
 
-      SafeWriter w(base, state.faults);
-      if (!w.begin()) return kFailed;
-      write_prefix(w, h, table);
+      if (!w.create()) return kFailed;
+      write_prefix(w, h, FirstByteTable{});
       write_source(w, src, kDataStart);
       w.write(record_at, tail.data(), tail.size());
-      w.commit(true);
+      w.commit();
       state.cache.release(base);
       return kDone;
     }
 
     BaseIndex index;
-    if (!index_for_write(state, base, index)) return kBadBase;
+    const std::int32_t opened = open_for_write(state, base, w, index);
+    if (opened != kDone) return opened;
     const SearchResult r = index.find(stored);
     if (r.broken) return kBadBase;
 
-    platform::File old;
-    if (!open_matching(base, index, old)) return kFailed;
+    // The new file goes where the records began; records and offsets follow it.
     const std::int64_t io = index.header.index_offset;
     const std::int64_t table_start = index.table_start();
     const std::int64_t grow = kFileHeaderSize + size;
@@ -281,31 +269,30 @@ std::int32_t add_file(BaseState& state, const char* base, const char* source_pat
     FirstByteTable table = index.table;
     std::vector<std::int32_t> offsets(index.offsets);
     for (auto& o : offsets) o = static_cast<std::int32_t>(o + grow);
-    RecordView old_rec;
+    std::int32_t result = kAdded;
+    std::int64_t marker = -1;
     if (r.found) {
-      old_rec = index.record(r.slot);
+      const RecordView old_rec = index.record(r.slot);
       result = old_rec.size <= 0 ? kAdded : kReplaced;
+      marker = superseded_marker(index.header.base_id, old_rec.position, io);
       offsets[r.slot] = static_cast<std::int32_t>(new_record_at);
     } else {
-      result = kAdded;
       count_new_name(table, static_cast<std::uint8_t>(stored[0]));
       offsets.insert(offsets.begin() + r.insert_at, static_cast<std::int32_t>(new_record_at));
       ++h.count;
     }
-    std::string tail;
+    std::string tail(index.records.begin(), index.records.end());
     append_record(TIndexInfo{stored, 1, static_cast<std::int32_t>(io + kFileHeaderSize), src.header.size}, tail);
     tail += encode_offsets(offsets);
 
-    SafeWriter w(base, state.faults);
-    if (!w.begin()) return kFailed;
-    w.copy(old, 0, 0, io);
-    write_header_and_table(w, h, table);
-    if (r.found) mark_superseded(w, index.header.base_id, old_rec.position, io);
+    save_index_areas(w, io);
+    if (marker >= 0) w.save(marker, 1);
+    w.seal();
     write_source(w, src, io);
-    w.copy(old, io, io + grow, table_start - io);
-    w.write(new_record_at, tail.data(), tail.size());
-    old.close();  // Windows will not replace a file that is still open
-    w.commit(true);
+    write_marker(w, marker);
+    w.write(io + grow, tail.data(), tail.size());
+    write_header_and_table(w, h, table);
+    w.commit();
     return result;
   } catch (const SourceError&) {
     return kSourceUnreadable;
@@ -319,6 +306,7 @@ std::int32_t add_index_entry(BaseState& state, const char* base, const char* nam
   const std::string stored = stored_name(name);
   const TIndexInfo rec{stored, entry.where, entry.position, entry.size};
   try {
+    InPlaceWriter w(base, state.faults);
     if (!platform::file_exists(base)) {
       TBaseHeader h;
       h.base_id = 0;
@@ -328,22 +316,21 @@ std::int32_t add_index_entry(BaseState& state, const char* base, const char* nam
       std::string tail;
       append_record(rec, tail);
       tail += encode_offsets({static_cast<std::int32_t>(kDataStart)});
-      SafeWriter w(base, state.faults);
-      if (!w.begin()) return kFailed;
+      if (!w.create()) return kFailed;
       write_prefix(w, h, FirstByteTable{});
       w.write(kDataStart, tail.data(), tail.size());
-      w.commit(true);
+      w.commit();
       state.cache.release(base);
       return kDone;
     }
 
     BaseIndex index;
-    if (!index_for_write(state, base, index)) return kBadBase;
+    const std::int32_t opened = open_for_write(state, base, w, index);
+    if (opened != kDone) return opened;
     const SearchResult r = index.find(stored);
     if (r.broken) return kBadBase;
 
-    platform::File old;
-    if (!open_matching(base, index, old)) return kFailed;
+    // The new record goes where the offset table began; the table follows it.
     const std::int64_t table_start = index.table_start();
     if (table_start + record_size(stored.size()) + 4 * (index.offsets.size() + 1) > kMaxFileSize) return kFailed;
     TBaseHeader h = index.header;
@@ -364,13 +351,11 @@ std::int32_t add_index_entry(BaseState& state, const char* base, const char* nam
     append_record(rec, tail);
     tail += encode_offsets(offsets);
 
-    SafeWriter w(base, state.faults);
-    if (!w.begin()) return kFailed;
-    w.copy(old, 0, 0, table_start);
-    write_header_and_table(w, h, table);
+    save_index_areas(w, table_start);
+    w.seal();
     w.write(table_start, tail.data(), tail.size());
-    old.close();  // Windows will not replace a file that is still open
-    w.commit(true);
+    write_header_and_table(w, h, table);
+    w.commit();
     return result;
   } catch (const SourceError&) {
     return kFailed;
@@ -383,12 +368,13 @@ std::int32_t add_multiple_files(BaseState& state, const char* base, const char* 
                                 std::int32_t& replaced, std::int32_t& added, ProgressFn progress, void* user) {
   replaced = added = 0;
   if (empty(base)) return kBadBase;
-  BaseIndex index;
-  if (!index_for_write(state, base, index)) return kBadBase;
 
   try {
-    platform::File old;
-    if (!open_matching(base, index, old)) return kFailed;
+    InPlaceWriter w(base, state.faults);
+    BaseIndex index;
+    const std::int32_t opened = open_for_write(state, base, w, index);
+    if (opened == kBadBase) return kBadBase;
+    if (opened != kDone) return kFailed;
     const std::int64_t io = index.header.index_offset;
 
     // Records in memory, their offsets relative to the start of the records.
@@ -397,18 +383,21 @@ std::int32_t add_multiple_files(BaseState& state, const char* base, const char* 
     for (auto& o : rel) o = static_cast<std::int32_t>(o - io);
     FirstByteTable table = index.table;
     std::int32_t count = index.header.count;
-    auto name_at = [&](std::int32_t i) {
+    auto record_at = [&](std::int32_t i) {
       RecordView v;
       read_record(reinterpret_cast<const std::uint8_t*>(records.data()) + rel[i],
                   records.size() - static_cast<std::size_t>(rel[i]), v);
-      return v.name;
+      return v;
     };
+    auto name_at = [&](std::int32_t i) { return record_at(i).name; };
 
-    SafeWriter w(base, state.faults);
-    if (!w.begin()) return kFailed;
-    w.copy(old, 0, 0, io);
+    save_index_areas(w, io);
+    w.seal();
     std::int64_t end = io;
     std::int32_t n_replaced = 0, n_added = 0;
+    // Markers of copies older than this batch lie in the old data area;
+    // they are journalled and set together at the end.
+    std::vector<std::int64_t> old_markers;
 
     for (std::int32_t i = 0; paths && i <= last; ++i) {
       const char* path = paths[i];
@@ -434,13 +423,11 @@ std::int32_t add_multiple_files(BaseState& state, const char* base, const char* 
         const auto record_rel = static_cast<std::int32_t>(records.size());
         if (r.found) {
           ++n_replaced;
-          const RecordView old_rec = [&] {
-            RecordView v;
-            read_record(reinterpret_cast<const std::uint8_t*>(records.data()) + rel[r.slot],
-                        records.size() - static_cast<std::size_t>(rel[r.slot]), v);
-            return v;
-          }();
-          mark_superseded(w, index.header.base_id, old_rec.position, end);
+          const std::int64_t marker = superseded_marker(index.header.base_id, record_at(r.slot).position, end);
+          if (marker >= 0 && marker < io)
+            old_markers.push_back(marker);
+          else
+            write_marker(w, marker);
           rel[r.slot] = record_rel;
         } else {
           ++n_added;
@@ -455,18 +442,19 @@ std::int32_t add_multiple_files(BaseState& state, const char* base, const char* 
       if (progress) progress(user, i + 1);
     }
 
+    for (std::int64_t m : old_markers) w.save(m, 1);
+    w.seal();
+    for (std::int64_t m : old_markers) write_marker(w, m);
     std::vector<std::int32_t> offsets(rel);
     for (auto& o : offsets) o = static_cast<std::int32_t>(o + end);
     const std::string table_bytes = encode_offsets(offsets);
     w.write(end, records.data(), records.size());
     w.write(end + static_cast<std::int64_t>(records.size()), table_bytes.data(), table_bytes.size());
-    w.truncate(end + static_cast<std::int64_t>(records.size() + table_bytes.size()));
     TBaseHeader h = index.header;
     h.count = count;
     h.index_offset = static_cast<std::int32_t>(end);
     write_header_and_table(w, h, table);
-    old.close();  // Windows will not replace a file that is still open
-    w.commit(true);
+    w.commit();
     replaced = n_replaced;
     added = n_added;
     return kAdded;
@@ -559,7 +547,7 @@ std::int32_t delete_file(BaseState& state, const char* base, const char* name) {
 }
 
 std::int32_t copy_file(BaseState& state, const char* source_base, const char* destination_base, const char* name) {
-  ZenStream* stream = nullptr;
+  IStream* stream = nullptr;
   TBaseFileInfo info;
   if (open_item_stream(state, source_base, name, &stream, info) != kDone) return kSourceUnreadable;
   const std::int32_t code = add_file(state, destination_base, name, stream);
@@ -567,7 +555,7 @@ std::int32_t copy_file(BaseState& state, const char* source_base, const char* de
   return code;
 }
 
-std::int32_t get_index(BaseState& state, const char* base, ZenStream* const** listing) {
+std::int32_t get_index(BaseState& state, const char* base, IStream* const** listing) {
   if (empty(base)) return kNotABase;
   const BaseIndex* index = state.cache.acquire(base);
   if (!index) return kNotABase;
@@ -626,22 +614,26 @@ std::int32_t open_item(BaseState& state, const char* base, const char* name, TBa
   return out.is_open() ? kDone : kNotFound;
 }
 
-std::int32_t open_item_stream(BaseState& state, const char* base, const char* name, ZenStream** stream,
+std::int32_t open_item_stream(BaseState& state, const char* base, const char* name, IStream** stream,
                               TBaseFileInfo& info) {
   if (stream) *stream = nullptr;
   platform::File f;
   const std::int32_t code = open_item(state, base, name, info, f);
   if (code != kDone) return code;
-  auto* s = new FileStream(std::move(f), info.position);
+  IStream* s = new FileStream(std::move(f), info.position);
   if (stream)
     *stream = s;
   else
-    delete s;
+    s->Release();
   return kDone;
 }
 
-void close_item_stream(ZenStream* stream) {
-  if (is_file_stream(stream)) delete static_cast<FileStream*>(stream);
+void close_item_stream(IStream* stream) {
+  if (stream) stream->Release();
+}
+
+void ListingDeleter::operator()(IStream* s) const {
+  if (s) s->Release();
 }
 
 }  // namespace zenkrn::base

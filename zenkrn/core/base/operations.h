@@ -25,7 +25,7 @@ std::int32_t lookup_with_fallback(BaseState& state, const char* base, const char
 const char* holder_of(const BaseState& state, const char* base, std::uint8_t where);
 
 std::int32_t get_file(BaseState& state, const char* base, const char* name, TBaseFileInfo& info);
-std::int32_t add_file(BaseState& state, const char* base, const char* source_path, ZenStream* source);
+std::int32_t add_file(BaseState& state, const char* base, const char* source_path, IStream* source);
 std::int32_t add_index_entry(BaseState& state, const char* base, const char* name, const TBaseFileInfo& entry);
 using ProgressFn = void (*)(void* user, std::int32_t handled);
 std::int32_t add_multiple_files(BaseState& state, const char* base, const char* const* paths, std::int32_t last,
@@ -34,7 +34,7 @@ std::int32_t extract_file(BaseState& state, const char* base, const char* name, 
 std::int32_t delete_file(BaseState& state, const char* base, const char* name);
 std::int32_t copy_file(BaseState& state, const char* source_base, const char* destination_base, const char* name);
 
-std::int32_t get_index(BaseState& state, const char* base, ZenStream* const** listing);
+std::int32_t get_index(BaseState& state, const char* base, IStream* const** listing);
 void remove_index(BaseState& state);
 using EnumFn = void (*)(void* user, const char* plain_name, std::int32_t size);
 std::int32_t enum_index(BaseState& state, const char* base, std::int32_t* count, EnumFn fn, void* user);
@@ -42,8 +42,8 @@ std::int32_t enum_index(BaseState& state, const char* base, std::int32_t* count,
 // The item's base opened read-only; 1 or 20. The file is not positioned.
 std::int32_t open_item(BaseState& state, const char* base, const char* name, TBaseFileInfo& info,
                        platform::File& out);
-std::int32_t open_item_stream(BaseState& state, const char* base, const char* name, ZenStream** stream,
+std::int32_t open_item_stream(BaseState& state, const char* base, const char* name, IStream** stream,
                               TBaseFileInfo& info);
-void close_item_stream(ZenStream* stream);
+void close_item_stream(IStream* stream);
 
 }  // namespace zenkrn::base

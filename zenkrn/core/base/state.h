@@ -7,22 +7,20 @@
 #include "config.h"
 #include "writer.h"
 
-// The C interface's stream type; state.h stays free of the export header
-// (files that include <windows.h> include this one too).
-struct ZenStream;
+struct IStream;
 
 namespace zenkrn::base {
 
-struct MemoryStream;
+// Releases the kernel's reference to the listing.
 struct ListingDeleter {
-  void operator()(MemoryStream* s) const;
+  void operator()(IStream* s) const;
 };
 
 struct BaseState {
   BaseCache cache;
   Config config;
-  std::unique_ptr<MemoryStream, ListingDeleter> listing;
-  ZenStream* listing_ref = nullptr;  // what GetIndex hands out the address of
+  std::unique_ptr<IStream, ListingDeleter> listing;
+  IStream* listing_ref = nullptr;  // what GetIndex hands out the address of
   FaultPlan faults;
 };
 

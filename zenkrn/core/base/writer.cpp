@@ -33,6 +33,7 @@ void SafeWriter::charge(std::size_t count) {
   if (faults_.write_bytes_left < 0) return;
   if (static_cast<std::uint64_t>(faults_.write_bytes_left) < count) {
     faults_.write_bytes_left = 0;
+    die_if_crashing();
     throw WriteError{};
   }
   faults_.write_bytes_left -= static_cast<std::int64_t>(count);
@@ -99,10 +100,19 @@ void SafeWriter::commit(bool durable) {
   flush_pending();
   if (durable && !temp_.flush()) throw WriteError{};
   temp_.close();
-  if (!direct_ &&
-      (faults_.fail_replace || !platform::replace_file(temp_name_.c_str(), target_.c_str(), durable)))
+  if (!direct_ && faults_.fail_replace) {
+    die_if_crashing();
     throw WriteError{};
+  }
+  if (!direct_ && !platform::replace_file(temp_name_.c_str(), target_.c_str(), durable)) throw WriteError{};
   active_ = false;
+}
+
+void SafeWriter::die_if_crashing() {
+  if (!faults_.dies()) return;
+  pending_.clear();
+  temp_.close();
+  active_ = false;  // what is on disk stays there
 }
 
 void SafeWriter::abandon() {

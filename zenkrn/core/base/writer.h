@@ -10,10 +10,24 @@
 
 namespace zenkrn::base {
 
-// Test seam: pretend the disk fills up, or the final rename fails.
+// Test seam: pretend the disk fills up or a step fails, or that the
+// process dies right there.
 struct FaultPlan {
-  std::int64_t write_bytes_left = -1;  // < 0: no limit
-  bool fail_replace = false;
+  // Shared by every write (journal and base); the write that goes past it
+  // is cut there. < 0: no limit.
+  std::int64_t write_bytes_left = -1;
+  enum Step { kNoStep, kJournalFlush, kBaseFlush, kJournalRemoval };
+  Step fail_step = kNoStep;
+  bool fail_replace = false;  // SafeWriter's final rename
+  // A fault stops the writer dead: nothing is rolled back or removed, as if
+  // the process had ended at that point. crashed tells that it happened.
+  bool crash = false;
+  bool crashed = false;
+  // Counts one fault; true when the writer must now stop without cleaning up.
+  bool dies() {
+    if (crash) crashed = true;
+    return crash;
+  }
 };
 
 struct WriteError {};   // the new file could not be written
@@ -43,6 +57,7 @@ class SafeWriter {
 
  private:
   void charge(std::size_t count);
+  void die_if_crashing();
   void flush_pending();
   // Small appends are gathered into one write.
   std::vector<unsigned char> pending_;

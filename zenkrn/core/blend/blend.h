@@ -37,6 +37,11 @@ void blend_rect(PixelFormat format, int32_t level, uint8_t* bits, int32_t width,
 void blend_blt(PixelFormat format, int32_t level, uint8_t* dest, const uint8_t* source,
                int32_t width, int32_t height, int32_t dest_pitch, int32_t source_pitch);
 
+// Whether the routines above take rows sixteen bytes at a time with SSE2:
+// true when the processor has it. Tests set it false to check the plain
+// path (and restore it); nothing else changes it.
+bool& sse2_in_use();
+
 // The rule applied literally, one pixel at a time in row order. The fast
 // routines above must give exactly its results; tests and benchmarks use it
 // as their yardstick, and blend_blt falls back to it when source and

@@ -1,7 +1,7 @@
 // The blend routines proper. Each row is mixed eight 16-bit pixels or
-// sixteen bytes at a time with SSE2 where the compiler offers it (the 32-bit
-// build turns it on for this file alone), the rest of the row one pixel at a
-// time. All arithmetic is integer and follows the rule exactly:
+// sixteen bytes at a time with SSE2 when the processor has it (checked at
+// run time: the 32-bit build may meet processors without), the rest of the
+// row, or all of it, one pixel at a time. All arithmetic is integer and follows the rule exactly:
 //
 // - 8-bit channels:            (L*d + (64-L)*n) >> 6
 // - 5-/6-bit blit channels:    both sides are multiples of 8 (or 4) on the
@@ -18,9 +18,12 @@
 
 #include "blend/blend.h"
 
-#if defined(__SSE2__)
+#if defined(__i386__) || defined(__x86_64__)
+// Only the routines marked so may use SSE2; the rest of the file is built
+// for the plain processor and is the path without it.
 #include <emmintrin.h>
 #define ZEN_BLEND_SSE2 1
+#define SSE2_CODE __attribute__((target("sse2")))
 #endif
 
 namespace zenkrn::blend {
@@ -120,16 +123,16 @@ void blt8_tail(uint8_t* d, const uint8_t* s, size_t from, size_t bytes, size_t b
 
 #if ZEN_BLEND_SSE2
 
-inline __m128i load(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
-inline void store(uint8_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+SSE2_CODE inline __m128i load(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+SSE2_CODE inline void store(uint8_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
 
 // Eight 16-bit lanes: s + ((w * (d - s)) >> 6).
-inline __m128i lerp16(__m128i d, __m128i s, __m128i w) {
+SSE2_CODE inline __m128i lerp16(__m128i d, __m128i s, __m128i w) {
   return _mm_add_epi16(s, _mm_srai_epi16(_mm_mullo_epi16(_mm_sub_epi16(d, s), w), 6));
 }
 
 template <bool Is565>
-size_t rect16_simd(uint8_t* row, size_t width, const Rect16Params& k) {
+SSE2_CODE size_t rect16_simd(uint8_t* row, size_t width, const Rect16Params& k) {
   const __m128i m5 = _mm_set1_epi16(31);
   const __m128i mg = _mm_set1_epi16(Is565 ? 63 : 31);
   const __m128i mul_r = _mm_set1_epi16(static_cast<short>(k.mul_r));
@@ -155,7 +158,7 @@ size_t rect16_simd(uint8_t* row, size_t width, const Rect16Params& k) {
 }
 
 template <bool Is565>
-size_t blt16_simd(uint8_t* dest, const uint8_t* source, size_t width, int level) {
+SSE2_CODE size_t blt16_simd(uint8_t* dest, const uint8_t* source, size_t width, int level) {
   const __m128i m5 = _mm_set1_epi16(31);
   const __m128i mg = _mm_set1_epi16(Is565 ? 63 : 31);
   const __m128i w = _mm_set1_epi16(static_cast<short>(level));
@@ -178,14 +181,14 @@ size_t blt16_simd(uint8_t* dest, const uint8_t* source, size_t width, int level)
 
 // Sixteen bytes: (w * d + add) >> 6 per byte, with the byte's own w and add
 // spread over the low and high halves.
-inline __m128i rect8_block(__m128i d, __m128i w_lo, __m128i w_hi, __m128i add_lo, __m128i add_hi) {
+SSE2_CODE inline __m128i rect8_block(__m128i d, __m128i w_lo, __m128i w_hi, __m128i add_lo, __m128i add_hi) {
   const __m128i zero = _mm_setzero_si128();
   const __m128i lo = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), w_lo), add_lo), 6);
   const __m128i hi = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), w_hi), add_hi), 6);
   return _mm_packus_epi16(lo, hi);
 }
 
-inline __m128i blt8_block(__m128i d, __m128i s, __m128i w_lo, __m128i w_hi) {
+SSE2_CODE inline __m128i blt8_block(__m128i d, __m128i s, __m128i w_lo, __m128i w_hi) {
   const __m128i zero = _mm_setzero_si128();
   const __m128i lo = lerp16(_mm_unpacklo_epi8(d, zero), _mm_unpacklo_epi8(s, zero), w_lo);
   const __m128i hi = lerp16(_mm_unpackhi_epi8(d, zero), _mm_unpackhi_epi8(s, zero), w_hi);
@@ -194,13 +197,13 @@ inline __m128i blt8_block(__m128i d, __m128i s, __m128i w_lo, __m128i w_hi) {
 
 // Lane values for bytes first .. first+7 of a pattern that repeats every
 // period bytes.
-inline __m128i spread(const int* values, size_t period, size_t first) {
+SSE2_CODE inline __m128i spread(const int* values, size_t period, size_t first) {
   short lanes[8];
   for (size_t i = 0; i < 8; ++i) lanes[i] = static_cast<short>(values[(first + i) % period]);
   return _mm_loadu_si128(reinterpret_cast<const __m128i*>(lanes));
 }
 
-size_t rect32_simd(uint8_t* row, size_t bytes, const Rect8Params& k) {
+SSE2_CODE size_t rect32_simd(uint8_t* row, size_t bytes, const Rect8Params& k) {
   const __m128i w = spread(k.weight, 4, 0);
   const __m128i add = spread(k.add, 4, 0);
   size_t i = 0;
@@ -208,7 +211,7 @@ size_t rect32_simd(uint8_t* row, size_t bytes, const Rect8Params& k) {
   return i;
 }
 
-size_t rect24_simd(uint8_t* row, size_t bytes, const Rect8Params& k) {
+SSE2_CODE size_t rect24_simd(uint8_t* row, size_t bytes, const Rect8Params& k) {
   // 48 bytes hold sixteen whole pixels: three blocks, six lane patterns.
   __m128i w[6], add[6];
   for (size_t j = 0; j < 6; ++j) {
@@ -226,7 +229,7 @@ size_t rect24_simd(uint8_t* row, size_t bytes, const Rect8Params& k) {
   return i;
 }
 
-size_t blt8_simd(uint8_t* dest, const uint8_t* source, size_t bytes, size_t bpp, int level) {
+SSE2_CODE size_t blt8_simd(uint8_t* dest, const uint8_t* source, size_t bytes, size_t bpp, int level) {
   // 32-bit pixels: the fourth byte gets weight 64, i.e. stays the destination's.
   const __m128i w = bpp == 4 ? _mm_set_epi16(64, static_cast<short>(level), static_cast<short>(level),
                                              static_cast<short>(level), 64, static_cast<short>(level),
@@ -245,6 +248,19 @@ size_t blt8_simd(uint8_t* dest, const uint8_t* source, size_t bytes, size_t bpp,
 
 #endif  // ZEN_BLEND_SSE2
 
+}  // namespace
+
+bool& sse2_in_use() {
+#if ZEN_BLEND_SSE2
+  static bool on = __builtin_cpu_supports("sse2");
+#else
+  static bool on = false;
+#endif
+  return on;
+}
+
+namespace {
+
 // ---------------------------------------------------------------- one row
 
 void rect_row(PixelFormat format, uint8_t* row, size_t width, const Rect16Params& k16,
@@ -254,19 +270,19 @@ void rect_row(PixelFormat format, uint8_t* row, size_t width, const Rect16Params
     case PixelFormat::Rgb555:
     case PixelFormat::Rgb565:
 #if ZEN_BLEND_SSE2
-      done = k16.is565 ? rect16_simd<true>(row, width, k16) : rect16_simd<false>(row, width, k16);
+      if (sse2_in_use()) done = k16.is565 ? rect16_simd<true>(row, width, k16) : rect16_simd<false>(row, width, k16);
 #endif
       rect16_tail(row, done, width, k16);
       return;
     case PixelFormat::Rgb888:
 #if ZEN_BLEND_SSE2
-      done = rect24_simd(row, width * 3, k8);
+      if (sse2_in_use()) done = rect24_simd(row, width * 3, k8);
 #endif
       rect8_tail(row, done, width * 3, 3, k8);
       return;
     case PixelFormat::Rgbx8888:
 #if ZEN_BLEND_SSE2
-      done = rect32_simd(row, width * 4, k8);
+      if (sse2_in_use()) done = rect32_simd(row, width * 4, k8);
 #endif
       rect8_tail(row, done, width * 4, 4, k8);
       return;
@@ -278,7 +294,7 @@ void blt_row(PixelFormat format, int level, uint8_t* dest, const uint8_t* source
   switch (format) {
     case PixelFormat::Rgb555:
 #if ZEN_BLEND_SSE2
-      done = blt16_simd<false>(dest, source, width, level);
+      if (sse2_in_use()) done = blt16_simd<false>(dest, source, width, level);
 #endif
       blt16_tail(dest, source, done, width, false, level);
       return;
@@ -288,7 +304,7 @@ void blt_row(PixelFormat format, int level, uint8_t* dest, const uint8_t* source
         return;
       }
 #if ZEN_BLEND_SSE2
-      done = blt16_simd<true>(dest, source, width, level);
+      if (sse2_in_use()) done = blt16_simd<true>(dest, source, width, level);
 #endif
       blt16_tail(dest, source, done, width, true, level);
       return;
@@ -301,7 +317,7 @@ void blt_row(PixelFormat format, int level, uint8_t* dest, const uint8_t* source
     case PixelFormat::Rgbx8888: {
       const size_t bpp = static_cast<size_t>(bytes_per_pixel(format));
 #if ZEN_BLEND_SSE2
-      done = blt8_simd(dest, source, width * bpp, bpp, level);
+      if (sse2_in_use()) done = blt8_simd(dest, source, width * bpp, bpp, level);
 #endif
       blt8_tail(dest, source, done, width * bpp, bpp, level);
       return;

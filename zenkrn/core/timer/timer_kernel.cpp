@@ -1,6 +1,7 @@
 #include "timer/timer_kernel.h"
 
 #include <chrono>
+#include <cstdio>
 #include <exception>
 #include <stdexcept>
 #include <string>
@@ -8,6 +9,7 @@
 #include "library.h"
 #include "platform/beep.h"
 #include "platform/clock.h"
+#include "platform/guarded_call.h"
 
 namespace zenkrn::timer {
 namespace {
@@ -16,9 +18,21 @@ void ZENCALL do_nothing(std::int32_t) {}
 
 constexpr int kHighestPriorityLevel = 6;
 
-void report_failed_callback(const char* what) {
+struct CallbackCall {
+  TTimerTaskProc callback;
+  std::int32_t user_value;
+};
+
+void call_task(void* p) {
+  auto* c = static_cast<CallbackCall*>(p);
+  c->callback(c->user_value);
+}
+
+void report_failed_callback(const platform::Caught& caught) {
   try {
-    debug_out(std::string("timer task callback failed: ") + what);
+    char code[32];
+    std::snprintf(code, sizeof code, "exception 0x%08lX", static_cast<unsigned long>(caught.system_code));
+    debug_out(std::string("timer task callback failed: ") + (caught.system_code ? code : caught.what));
   } catch (...) {
   }
 }
@@ -248,12 +262,12 @@ Tick TimerKernel::tick() {
     task->busy = 1;
     calling_ = task;
     const std::uint64_t generation = generation_;
-    try {
-      if (task->callback) task->callback(task->user_value);
-    } catch (const std::exception& e) {
-      report_failed_callback(e.what());
-    } catch (...) {
-      report_failed_callback("unknown exception");
+    // Whatever the host's callback raises (its language's exceptions, a
+    // fault) ends here; the tick goes on with the next task.
+    if (task->callback) {
+      CallbackCall call{task->callback, task->user_value};
+      const platform::Caught caught = platform::guarded_call(&call_task, &call);
+      if (caught.any) report_failed_callback(caught);
     }
     // Destroyed inside the callback: nothing this tick knew about is left.
     if (generation_ != generation) return Tick::kPassOver;
