@@ -4,6 +4,7 @@
 #pragma once
 
 #include "cast/cast_registry.h"
+#include "client/lookup_link.h"
 #include "lxclient.h"
 #include "proptext/prop_text.h"
 
@@ -12,6 +13,7 @@ namespace lxclient {
 struct Library {
   proptext::TextState text;  // indentation level of every cast's property text
   CastRegistry casts;
+  LookupLink lookup;  // client objects and broadcasts
   // The small and big bitmaps, loaded by the DLL's start-up; 0 elsewhere.
   LXSLOT small_icon = 0;
   LXSLOT big_icon = 0;
