@@ -30,8 +30,9 @@ class ServerAccess {
 };
 
 // After starting the server, the hub is tried this many times, one pause
-// (kStartPauseMs) apart: the book's thread waits at most about 5 seconds.
-inline constexpr int kStartAttempts = 20;
+// (kStartPauseMs) apart: the book's thread waits at most about 10 seconds
+// (a server under load may take several seconds to publish its hub).
+inline constexpr int kStartAttempts = 40;
 inline constexpr int kStartPauseMs = 250;
 
 // Where the server program is: the programs folder, one backslash,
