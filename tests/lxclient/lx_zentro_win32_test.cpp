@@ -133,6 +133,18 @@ TEST_F(ComTest, TheTypeLibraryDescribesTheVtable) {
   lib->Release();
 }
 
+// The hub's ClientCount, late-bound; -1 when it cannot be read.
+long hub_clients(IDispatch* hub) {
+  DISPID id = 0;
+  LPOLESTR names[] = {const_cast<LPOLESTR>(L"ClientCount")};
+  if (FAILED(hub->GetIDsOfNames(IID_NULL, names, 1, 0, &id))) return -1;
+  VARIANT answer;
+  VariantInit(&answer);
+  DISPPARAMS none{nullptr, nullptr, 0, 0};
+  hub->Invoke(id, IID_NULL, 0, DISPATCH_PROPERTYGET | DISPATCH_METHOD, &none, &answer, nullptr, nullptr);
+  return answer.vt == VT_I4 ? answer.lVal : -1;
+}
+
 // The doubles' hub, made here and published as the active hub.
 class RunningHub {
  public:
@@ -168,16 +180,7 @@ class RunningHub {
     EXPECT_EQ(hub->Invoke(id, IID_NULL, 0, DISPATCH_METHOD, &params, nullptr, nullptr, nullptr), S_OK);
     VariantClear(&arg);
   }
-  long clients() {
-    DISPID id = 0;
-    LPOLESTR names[] = {const_cast<LPOLESTR>(L"ClientCount")};
-    hub->GetIDsOfNames(IID_NULL, names, 1, 0, &id);
-    VARIANT answer;
-    VariantInit(&answer);
-    DISPPARAMS none{nullptr, nullptr, 0, 0};
-    hub->Invoke(id, IID_NULL, 0, DISPATCH_PROPERTYGET | DISPATCH_METHOD, &none, &answer, nullptr, nullptr);
-    return answer.vt == VT_I4 ? answer.lVal : -1;
-  }
+  long clients() { return hub_clients(hub); }
 
   IDispatch* hub = nullptr;
 
@@ -265,15 +268,9 @@ long active_hub_clients() {
   unknown->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&hub));
   unknown->Release();
   if (!hub) return -1;
-  DISPID id = 0;
-  LPOLESTR names[] = {const_cast<LPOLESTR>(L"ClientCount")};
-  hub->GetIDsOfNames(IID_NULL, names, 1, 0, &id);
-  VARIANT answer;
-  VariantInit(&answer);
-  DISPPARAMS none{nullptr, nullptr, 0, 0};
-  hub->Invoke(id, IID_NULL, 0, DISPATCH_METHOD | DISPATCH_PROPERTYGET, &none, &answer, nullptr, nullptr);
+  const long n = hub_clients(hub);
   hub->Release();
-  return answer.vt == VT_I4 ? answer.lVal : -1;
+  return n;
 }
 
 TEST_F(ComTest, WithNoHubTheClientStartsTheServerFromTheProgramsFolderAndRegisters) {

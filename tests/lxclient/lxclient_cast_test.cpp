@@ -11,6 +11,7 @@
 #include "copydata_window.h"
 #include "script_host.h"
 #include "platform/ansi_text.h"
+#include "variants.h"
 #include "zenprs.h"
 
 namespace {
@@ -43,19 +44,11 @@ int32_t play(LXCAST* c, LXSLOT id, LXSLOT param1 = 0) {
 
 VARIANT wide(const char* text) {
   VARIANT v;
-  platform::variant_init(&v);
-  v.vt = VT_BSTR;
-  v.bstrVal = platform::ansi_to_bstr(text);
+  lxclient::wide_variant(text, v);
   return v;
 }
 
-VARIANT boolean(bool b) {
-  VARIANT v;
-  platform::variant_init(&v);
-  v.vt = VT_BOOL;
-  v.boolVal = b ? VARIANT_TRUE : VARIANT_FALSE;
-  return v;
-}
+VARIANT boolean(bool b) { return lxclient::boolean_variant(b); }
 
 TEST(LxClientCast, TheExportMakesAnInvisibleLookupClientWithItsTables) {
   CastHost host;
