@@ -37,4 +37,42 @@ bool wide_variant(const char* text, VARIANT& out) {
   return true;
 }
 
+WideText bstr_text(BSTR text) {
+  return text ? WideText(text, platform::sys_string_len(text)) : WideText();
+}
+
+WideText wide_text(std::string_view ansi) {
+  BSTR s = platform::ansi_to_bstr(ansi);
+  WideText text = bstr_text(s);
+  platform::sys_free_string(s);
+  return text;
+}
+
+bool wide_variant(const WideText& text, VARIANT& out) {
+  BSTR s = platform::sys_alloc_string_len(text.data(), static_cast<std::uint32_t>(text.size()));
+  if (!s) return false;
+  platform::variant_init(&out);
+  out.vt = VT_BSTR;
+  out.bstrVal = s;
+  return true;
+}
+
+WideText variant_text(const VARIANT& value) {
+  VARIANT s;
+  platform::variant_init(&s);
+  if (platform::variant_change_type(&s, &value, 0, VT_BSTR) < 0) return WideText();
+  WideText text = bstr_text(s.bstrVal);
+  platform::variant_clear(&s);
+  return text;
+}
+
+void set_error(VARIANT* error, std::string_view text) {
+  if (!error) return;
+  BSTR s = platform::ansi_to_bstr(text);
+  platform::variant_clear(error);
+  if (!s) return;
+  error->vt = VT_BSTR;
+  error->bstrVal = s;
+}
+
 }  // namespace lxclient

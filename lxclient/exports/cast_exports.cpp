@@ -1,7 +1,7 @@
 // The cast plug-in entry points the host player looks up by name.
 #include <new>
 
-#include "cast/cast_base.h"
+#include "cast/lxclient_cast.h"
 #include "library.h"
 #include "lxclient.h"
 
@@ -25,8 +25,7 @@ int32_t ZENCALL _CreatePLUGINCastVersion(const char* name, int32_t movie, int32_
     args.number_a = static_cast<int16_t>(number_a);
     args.number_b = static_cast<int16_t>(number_b);
     args.callback = callback;
-    auto& lib = library();
-    LXCAST** made = lxclient::place_in_cell(lib, new lxclient::TCast_02(lib, args));
+    LXCAST** made = lxclient::make_client_cast(library(), args);
     if (!made) return 0;
     *cell = made;
     return 1;

@@ -81,6 +81,10 @@ typedef struct LXMESSAGE {
 #define LXMSG_RBUTTONDOWN 0x0204
 #define LXMSG_START 0x0408
 #define LXMSG_STOP 0x0409
+/* PlayMessage's answer when a cast could not finish the message (a lookup
+ * client whose client object refused to unregister at stop): the error a
+ * host reports, since no exception leaves a cast. */
+#define LXPLAY_FAILED (-1)
 
 typedef struct LXRECT {
   int32_t Left;

@@ -2,6 +2,7 @@
 // library is loaded into the process and deleted when it is unloaded.
 #include <windows.h>
 
+#include "com_link.h"
 #include "library.h"
 
 namespace {
@@ -20,6 +21,8 @@ void delete_bitmap(LXSLOT& bitmap) {
 BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID) {
   auto& lib = lxclient::library();
   if (reason == DLL_PROCESS_ATTACH) {
+    lib.module = module;
+    lxclient::install_com_link(lib.lookup);
     lib.small_icon = load_bitmap(module, "LxCSM");
     lib.big_icon = load_bitmap(module, "LxCBIG");
   } else if (reason == DLL_PROCESS_DETACH) {

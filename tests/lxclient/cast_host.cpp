@@ -2,6 +2,10 @@
 
 #include <algorithm>
 
+#include "cast/cast_base.h"
+#include "cast/lxclient_cast.h"
+#include "library.h"
+
 #if defined(_WIN32)
 #include <windows.h>
 #endif
@@ -72,6 +76,33 @@ CastHost::~CastHost() {
 }
 
 LXCAST* CastHost::make(const char* name, int16_t a, int16_t b) {
+  lxclient::CastArgs args;
+  args.name = name;
+  args.movie = kMovie;
+  args.score = kScore;
+  args.number_a = a;
+  args.number_b = b;
+  args.callback = &on_info;
+  auto& lib = lxclient::library();
+  LXCAST** cell = lxclient::place_in_cell(lib, new lxclient::TCast_02(lib, args));
+  if (!cell) return nullptr;
+  cells_.push_back(cell);
+  return *cell;
+}
+
+LXCAST* CastHost::make_local_client(const char* name) {
+  lxclient::CastArgs args;
+  args.name = name;
+  args.movie = kMovie;
+  args.score = kScore;
+  args.callback = &on_info;
+  LXCAST** cell = lxclient::make_client_cast(lxclient::library(), args);
+  if (!cell) return nullptr;
+  cells_.push_back(cell);
+  return *cell;
+}
+
+LXCAST* CastHost::make_client(const char* name, int16_t a, int16_t b) {
   LXCAST** cell = nullptr;
   if (!loaded() || exports.create_version(name, kMovie, kScore, a, b, &on_info, 0, 2, &cell) != 1 || !cell)
     return nullptr;

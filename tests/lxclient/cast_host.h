@@ -51,9 +51,15 @@ class CastHost {
   CastHost& operator=(const CastHost&) = delete;
 
   bool loaded() const { return exports.create_version != nullptr; }
-  // A new cast (freed by the destructor unless freed before); null when
-  // creation failed.
+  // A new base cast, made in the test program from the library's core (the
+  // exports make lookup client casts); freed by the destructor unless freed
+  // before; null when creation failed.
   LXCAST* make(const char* name = "Cast 1", int16_t a = 3, int16_t b = 4);
+  // A new lookup client cast, made through the export as a host makes it.
+  LXCAST* make_client(const char* name = "Lookup 1", int16_t a = 3, int16_t b = 4);
+  // A new lookup client cast made in the test program, so that it uses the
+  // test program's lookup link (lxclient::library().lookup).
+  LXCAST* make_local_client(const char* name = "Lookup 1");
   void free(LXCAST* cast);
 
   std::vector<int32_t> codes() const;

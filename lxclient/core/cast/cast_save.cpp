@@ -19,15 +19,6 @@ namespace {
 constexpr std::size_t kBinaryFields = 13;
 constexpr char kBinaryError[] = "Error reading properties!";
 
-void set_error(VARIANT* error, const std::string& text) {
-  if (!error) return;
-  BSTR s = platform::ansi_to_bstr(text);
-  platform::variant_clear(error);
-  if (!s) return;
-  error->vt = VT_BSTR;
-  error->bstrVal = s;
-}
-
 // Reads the entries of a PROPS section one after another; the first
 // missing or bad one stops it with its error text.
 class EntryReader {
