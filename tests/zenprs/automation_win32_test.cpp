@@ -28,7 +28,7 @@ std::string narrow(const OLECHAR* w) {
 std::string text_of(const VARIANT& v) {
   VARIANT t;
   VariantInit(&t);
-  if (FAILED(VariantChangeType(&t, &v, 0, VT_BSTR))) return "?";
+  if (FAILED(VariantChangeType(&t, const_cast<VARIANT*>(&v), 0, VT_BSTR))) return "?";
   std::string s = narrow(t.bstrVal);
   VariantClear(&t);
   return s;

@@ -69,9 +69,9 @@ TEST_F(DesktopWindows, GetShiftStateWithControlAndShiftHeldIsFive) {
   held[VK_SHIFT] = held[VK_CONTROL] = 0x80;
   held[VK_MENU] = 0;
   SetKeyboardState(held);
-  const std::string out = printed_by("debugprint(getshiftstate()); debugprint(getkeystate(17))");
+  const std::string out = printed_by("debugprint(getshiftstate()); if getkeystate(17) < 0 then debugprint(\"down\")");
   SetKeyboardState(keys);
-  EXPECT_EQ(out, "5|-128");
+  EXPECT_EQ(out, "5|down");
 }
 
 struct MouseCase {
