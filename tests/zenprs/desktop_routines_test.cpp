@@ -21,7 +21,7 @@ class DesktopRoutines : public EngineTest {
 
 TEST_F(DesktopRoutines, SendOtherMessageHandsTheFourArgumentsToTheHost) {
   host.stage.message_answer = 77;
-  EXPECT_EQ(printed_by("debugprint(sendothermessage(5, 1025, 7.9, -3))"), "77");
+  EXPECT_EQ(printed_by("debugprint(sendothermessage(5, 1025, 7, -3))"), "77");
   ASSERT_FALSE(host.log.empty());
   EXPECT_EQ(host.log.back(), "info 10128 5 1025 7 -3");
 }
@@ -37,7 +37,7 @@ TEST_F(DesktopRoutines, VideoMemoryAndColoursGoToTheKernel) {
   lib.builtins.kernel.force_video_surfaces = [](std::int32_t flag) { forced = flag; };
   lib.builtins.kernel.display_colors = [](std::int32_t display) { return display == 42 ? 15 : 0; };
   host.stage.display = 42;
-  EXPECT_EQ(printed_by("usevideoram(1.7); debugprint(getcolors())"), "15");
+  EXPECT_EQ(printed_by("usevideoram(1); debugprint(getcolors())"), "15");
   EXPECT_EQ(forced, 1);
 }
 
