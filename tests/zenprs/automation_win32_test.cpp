@@ -142,8 +142,8 @@ class Automation : public EngineTest {
 
 TEST_F(Automation, CreatedObjectsTakePropertiesAndCallsWithArgumentsInScriptOrder) {
   EXPECT_EQ(output_of("var o : oleobject;\nbegin\no := createoleobject(\"ZenTest.Server\");\n"
-                      "debugprint(o.name); o.name := \"changed\"; debugprint(o.name);\n"
-                      "debugprint(o.join(\"a\", 2, 3.5))\nend."),
+                      "zp.debugprint(o.name); o.name := \"changed\"; zp.debugprint(o.name);\n"
+                      "zp.debugprint(o.join(\"a\", 2, 3.5))\nend."),
             "start|changed|a+2+3.5");
   EXPECT_EQ(server.name, "changed");
   ASSERT_FALSE(server.calls.empty());
@@ -157,7 +157,7 @@ TEST_F(Automation, TheActiveObjectIsAttachedTo) {
   DWORD cookie = 0;
   ASSERT_EQ(RegisterActiveObject(&active, kServerClass, ACTIVEOBJECT_STRONG, &cookie), S_OK);
   const std::string out =
-      output_of("var o : oleobject;\nbegin\no := getactiveoleobject(\"ZenTest.Server\"); debugprint(o.name)\nend.");
+      output_of("var o : oleobject;\nbegin\no := getactiveoleobject(\"ZenTest.Server\"); zp.debugprint(o.name)\nend.");
   RevokeActiveObject(cookie, nullptr);
   EXPECT_EQ(out, "running");
 }
