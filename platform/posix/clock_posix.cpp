@@ -1,8 +1,15 @@
+#include <errno.h>
 #include <time.h>
 
 #include "platform/clock.h"
 
 namespace platform {
+
+void sleep_ms(std::uint32_t ms) {
+  timespec ts{static_cast<time_t>(ms / 1000u), static_cast<long>(ms % 1000u) * 1000000L};
+  while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {
+  }
+}
 
 std::uint32_t milliseconds() {
   timespec ts;

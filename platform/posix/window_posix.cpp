@@ -3,6 +3,7 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/desktop.h"
 #include "platform/posix_windows.h"
 
 namespace platform {
@@ -59,6 +60,14 @@ WindowHandle find_top_level_window(const char* class_name, const char* title) {
     return it->handle;
   }
   return 0;
+}
+
+std::string window_class_name(WindowHandle window) {
+  Table& t = table();
+  std::lock_guard<std::mutex> guard(t.lock);
+  for (const Entry& e : t.entries)
+    if (e.handle == window) return e.class_name.substr(0, 127);
+  return std::string();
 }
 
 std::intptr_t send_copy_data(WindowHandle to, std::uintptr_t wparam, std::uint32_t id,

@@ -43,47 +43,12 @@ TEST(RoutineTable, EveryNumberHasOneRowAndEveryNameOneNumber) {
   EXPECT_STREQ(s[ns - 2].name, "mkdir");
 }
 
-// The routines of the windows, messages, stage and automation built-ins,
-// still to come. The list shrinks as they arrive; at the end it is empty.
-const std::set<std::string> kStillToCome = {
-    "winexec (162)",           "findwindow (163)",         "shellexecute (164)",
-    "getstagewindowx (165)",   "getstagewindowy (166)",    "getstagewindoww (167)",
-    "getstagewindowh (168)",   "getkeystate (172)",        "getshiftstate (174)",
-    "getstagehwnd (178)",      "getparent (180)",          "createoleobject (184)",
-    "sendwinmessage (189)",    "sendmousemessage (190)",   "postwinmessage (191)",
-    "postmousemessage (192)",  "getactiveoleobject (196)", "getclassname (198)",
-    "getforegroundwindow (199)", "sendothermessage (200)", "getwindowlong (212)",
-    "messagepending (216)",    "getpointx (219)",          "getpointy (220)",
-    "runapp (221)",            "getstagex (222)",          "getstagey (223)",
-    "getstagew (224)",         "getstageh (225)",          "getcolors (226)",
-    "bringwindowtotop (1008)", "movestagewindow (1009)",   "showstagewindow (1012)",
-    "movestage (1013)",        "setactivewindow (1021)",   "setforegroundwindow (1026)",
-    "stopsound (1027)",        "stayontop (1028)",         "setwindowlong (1029)",
-    "stayontopnofocus (1031)", "usevideoram (1032)",       "setcursorpos (1033)",
-    "clearstayontop (1034)",   "focusstage (1035)",
-};
-
-TEST(RoutineTable, OnlyTheRoutinesStillToComeLackAnImplementation) {
+TEST(RoutineTable, EveryCataloguedRoutineHasAnImplementation) {
   const std::vector<std::string> missing = unimplemented_routines();
-  const std::set<std::string> got(missing.begin(), missing.end());
-  std::vector<std::string> unexpected, arrived;
-  std::set_difference(got.begin(), got.end(), kStillToCome.begin(), kStillToCome.end(),
-                      std::back_inserter(unexpected));
-  std::set_difference(kStillToCome.begin(), kStillToCome.end(), got.begin(), got.end(),
-                      std::back_inserter(arrived));
-  EXPECT_TRUE(unexpected.empty()) << "catalogued without an implementation:" << joined(unexpected);
-  EXPECT_TRUE(arrived.empty()) << "implemented now, drop them from kStillToCome:" << joined(arrived);
+  EXPECT_TRUE(missing.empty()) << "catalogued without an implementation:" << joined(missing);
 }
 
 class RoutineDispatch : public EngineTest {};
-
-TEST_F(RoutineDispatch, ARoutineWithoutImplementationEndsTheRunWith1004) {
-  EngineCode code = compile("begin\n  debugprint(getpointx())\nend.");
-  Outcome o = run(code.get());
-  EXPECT_EQ(o.result, 100);
-  EXPECT_EQ(o.code, 1004);
-  EXPECT_EQ(o.message, "No such function");
-}
 
 TEST_F(RoutineDispatch, AFunctionCallOfAStatementNumberIsNoFunction) {
   EngineCode code = compile("var v : oleobject;\nbegin\n  v := zf.debugprint(1)\nend.");

@@ -201,6 +201,7 @@ RefHost::RefHost(zenprs::Library& l, MovieModel m) : lib(l), compile_host(l.comp
   lib.interp.set_info_callback(&RefHost::info);
   saved_kernel_ = lib.builtins.kernel;
   zenprs::kernel_link::install_bases(lib.builtins.kernel);
+  zenprs::kernel_link::install_display(lib.builtins.kernel);
   engine::assign_host_functions(lib.engine.host, &RefHost::resolve);
   pop = [this](std::int32_t mv, VARIANT* out) { interp::pop_host_value(lib.interp, mv, *out); };
 }
@@ -398,6 +399,29 @@ void RefHost::answer(std::int32_t mv, std::int32_t score, std::int32_t code, Inf
     case 10138:
       r.s[2] = r.s[0] == r.s[1] ? 1 : 0;
       return;
+    case zenprs::kInfoStageWindow:
+      r.s[0] = stage.window;
+      return;
+    case 10092:
+      r.s[0] = stage.use_itself;
+      return;
+    case 10059:
+      r.s[0] = stage.offset_x;
+      return;
+    case 10060:
+      r.s[0] = stage.offset_y;
+      return;
+    case 10082:
+      r.s[0] = stage.display;
+      return;
+    case 10118:
+    case 10128: {
+      std::string line = "info " + std::to_string(code);
+      for (int i = 0; i < (code == 10118 ? 5 : 4); ++i) line += " " + std::to_string(r.s[i]);
+      log.push_back(line);
+      r.s[0] = stage.message_answer;
+      return;
+    }
     case 10114:
     case 10115:
     case 10116:

@@ -6,6 +6,7 @@
 //   info 10095  -> the movie's interpret object (one per movie, made here)
 //   info 10100  -> the global-variable table of (movie, score)
 //   info 10045, 10085, 10086, 10139 -> the movie's locations (below)
+//   info 10020, 10059, 10060, 10082, 10092, 10118, 10128 -> the stage (below)
 //   info 10046, 10047, 10048, 10050, 10051, 10081, 10088, 10089, 10109,
 //        10110, 10113, 10111, 10119, 10131, 10133, 10134, 10138 answered
 //        from the model; every other code is logged.
@@ -83,6 +84,19 @@ class RefHost {
   struct Locations {
     std::string base_file, program_file, movie_file, full_movie_name;
   } locations;
+
+  // The stage: its window (10020); 10092's answer (non-zero: window
+  // operations use the stage itself, not its parent); the stage offsets
+  // (10059, 10060); the display (10082); the answer to the messages sent
+  // through the host (10118, 10128), whose records are logged as
+  // "info CODE s0 s1 ...".
+  struct Stage {
+    std::int32_t window = 0;
+    std::int32_t use_itself = 1;
+    std::int32_t offset_x = 0, offset_y = 0;
+    std::int32_t display = 0;
+    std::int32_t message_answer = 0;
+  } stage;
 
   // Runs when a method is called, after its arguments were popped (tests
   // run nested scripts from here).

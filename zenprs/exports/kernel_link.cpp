@@ -11,6 +11,7 @@ const bool kernel_linked = [] {
   hooks.pause = [] { PauseKernel(); };
   hooks.resume = [] { RunKernel(); };
   zenprs::kernel_link::install_bases(hooks);
+  zenprs::kernel_link::install_display(hooks);
   return true;
 }();
 

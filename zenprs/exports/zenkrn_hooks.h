@@ -2,6 +2,7 @@
 // zenprs.dll installs them when it loads (kernel_link.cpp); programs that
 // run the library's core in-process (zenrun, the tests) install the same.
 #pragma once
+#include <cstdint>
 #include <string>
 
 #include "builtins/builtins.h"
@@ -63,6 +64,27 @@ inline void install_bases(builtins::KernelHooks& hooks) {
   hooks.read_item = &read_item;
   hooks.ini_file = [] { return GetINIFile(); };
   hooks.read_ini_file = [](const char* name) { return ReadINIFile(name); };
+}
+
+// The display the host names in a 32-bit info slot. Only where pointers
+// are 32 bits wide can the slot carry the display's address; elsewhere
+// getcolors answers 0 (no display).
+inline std::int32_t display_colors(std::int32_t display) {
+#if UINTPTR_MAX == 0xFFFFFFFFu
+  TPrimaryInfo info{};
+  auto* d = reinterpret_cast<TZenDDraw*>(static_cast<std::uintptr_t>(static_cast<std::uint32_t>(display)));
+  if (!d || DDGetPrimaryInfo(d, &info) != 0) return 0;
+  return info.bits_per_pixel == 16 ? info.pixel_format : info.bits_per_pixel;
+#else
+  (void)display;
+  return 0;
+#endif
+}
+
+// Fills the display functions of `hooks`.
+inline void install_display(builtins::KernelHooks& hooks) {
+  hooks.display_colors = &display_colors;
+  hooks.force_video_surfaces = [](std::int32_t flag) { ForceVideoSurfaces(flag); };
 }
 
 }  // namespace zenprs::kernel_link

@@ -9,6 +9,9 @@ namespace platform {
 // unsigned subtraction.
 std::uint32_t milliseconds();
 
+// Gives up the processor for about that many milliseconds.
+void sleep_ms(std::uint32_t ms);
+
 // Asks for (and later gives back) a system timer resolution of the given
 // milliseconds, so short sleeps and waits end close to their time. Each
 // request must be matched by one release of the same value.

@@ -52,6 +52,13 @@ struct KernelHooks {
   // Configuration: GetINIFile and ReadINIFile.
   const char* (*ini_file)() = nullptr;
   std::int32_t (*read_ini_file)(const char* name) = nullptr;
+
+  // The display the host names in an info slot: its bits per pixel, or
+  // 15/16 for a 16-bit display's pixel format (DDGetPrimaryInfo); 0 for
+  // no display. Null: getcolors is not available.
+  std::int32_t (*display_colors)(std::int32_t display) = nullptr;
+  // ForceVideoSurfaces; null: usevideoram does nothing.
+  void (*force_video_surfaces)(std::int32_t flag) = nullptr;
 };
 
 // The generator behind `random`: 64-bit state, no hidden globals.
