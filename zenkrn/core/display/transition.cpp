@@ -24,8 +24,8 @@ class Schedule {
  public:
   Schedule(int32_t width, int32_t height) : width_(width), height_(height) {}
 
-  void step(std::initializer_list<Piece> pieces, int32_t pause,
-            StepAction action = StepAction::present, int32_t level = 0) {
+  TransitionStep& step(std::initializer_list<Piece> pieces, int32_t pause,
+                       StepAction action = StepAction::present, int32_t level = 0) {
     TransitionStep s;
     s.action = action;
     s.level = level;
@@ -38,6 +38,7 @@ class Schedule {
     // A step whose pieces all fell outside still keeps its pause and its
     // action, so the timing stays that of the schedule.
     steps_.push_back(s);
+    return steps_.back();
   }
   Piece whole() const { return {0, 0, width_, height_}; }
   Piece row(int32_t y, int32_t from, int32_t to) const { return {from, y, to, y + 1}; }
@@ -167,7 +168,7 @@ std::vector<TransitionStep> plan_transition(int32_t code, int32_t duration, int3
     case 301: {
       const int32_t pause = pause_of(duration, 10);
       for (int32_t mode : kDissolveModes) {
-        s.step({s.whole()}, pause, StepAction::dissolve_blend, blend::level_from_mode(mode));
+        s.step({s.whole()}, pause, StepAction::dissolve_blend, blend::level_from_mode(mode)).blend_mode = mode;
       }
       s.step({s.whole()}, 0, StepAction::dissolve_final);
       break;

@@ -25,6 +25,7 @@ enum class StepAction : uint8_t {
 struct TransitionStep {
   StepAction action = StepAction::present;
   int32_t level = 0;  // blend or tint level (share of the picture already there, out of 64)
+  int32_t blend_mode = 0;  // dissolve_blend: the blit mode that gives `level`
   uint8_t piece_count = 0;
   Piece pieces[4] = {};
   int32_t pause_ms = 0;  // busy wait after the step; 0 = none
