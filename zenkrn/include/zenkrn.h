@@ -448,6 +448,60 @@ int32_t ZENCALL RectIsEqual(TZenRect a, TZenRect b);
 int32_t ZENCALL InitZentrov32(TZenDDraw** display, const TDisplayConfig* config, const char* name);
 void ZENCALL DestroyZentrov32(TZenDDraw** display);
 
+/* ---- Blits, drawing and labels ----
+ * Onto the display's back surface. Mode: 0 copy, 1 transparent (pixels equal
+ * to key, a pixel value in the source's format, are not drawn; the key stays
+ * set on the source), 2 and more blends at level trunc((mode - 100) * 0.64)
+ * where stated. Results: 10 missing display, 11 missing entry or surface,
+ * 12 missing back surface, 13 nothing visible, 14 no font; else DirectDraw's
+ * or GDI's code. Sources may be entries or IDirectDrawSurface2 pointers. */
+
+/* The whole entry to dest: unstretched (same size, mode not 2) through
+ * DDBitBltFast, otherwise stretched through DDBitBlt. Memory-context
+ * entries: nothing. */
+int32_t ZENCALL DDBlt(TZenDDraw* display, TBitmapEntry* entry, const TZenRect* dest, int32_t mode, uint32_t key);
+/* Cut to the display's clip rectangle (the source with it); modes 0 and 1. */
+int32_t ZENCALL DDBitBltFast(TZenDDraw* display, TBitmapEntry* entry, const TZenRect* source, const TZenRect* dest,
+                             int32_t mode, uint32_t key);
+/* Unclipped to (*x, *y); modes 0, 1 and blends. */
+int32_t ZENCALL _DDBitBltFast(TZenDDraw* display, TBitmapEntry* entry, const int32_t* x, const int32_t* y,
+                              const TZenRect* source, int32_t mode, uint32_t key);
+int32_t ZENCALL _DDBitBltFast_Surface(TZenDDraw* display, void* surface, const int32_t* x, const int32_t* y,
+                                      const TZenRect* source, int32_t mode, uint32_t key);
+/* Stretched through the back clipper; modes 0 and 1. */
+int32_t ZENCALL DDBitBlt(TZenDDraw* display, TBitmapEntry* entry, const TZenRect* source, const TZenRect* dest,
+                         int32_t mode, uint32_t key);
+int32_t ZENCALL DDBitBlt_Surface(TZenDDraw* display, void* surface, const TZenRect* source, const TZenRect* dest,
+                                 int32_t mode, uint32_t key);
+/* The raw pixel value at (x, y); 10 outside the surface. */
+int32_t ZENCALL DDGetPixel(TBitmapEntry* entry, int32_t x, int32_t y, uint32_t* value);
+
+#if defined(_WIN32) && defined(__i386__) && defined(__GNUC__)
+/* The library's internal calling convention, used by DDGetPixel_Surface
+ * alone: the first three arguments in EAX, EDX and ECX, the rest on the
+ * stack, removed by the called routine. */
+#define ZENINTERNALCALL __attribute__((regparm(3), stdcall))
+#else
+#define ZENINTERNALCALL
+#endif
+int32_t ZENINTERNALCALL DDGetPixel_Surface(void* surface, int32_t x, int32_t y, uint32_t* value);
+
+/* Fills the rectangle with the colour (0x00BBGGRR) in the back surface's format. */
+int32_t ZENCALL DDRectangle(TZenDDraw* display, const TZenRect* rect, uint32_t colour);
+/* Tints the rectangle towards the colour; level is the picture's share out
+ * of 64. Always 0. */
+int32_t ZENCALL DDRectangleBlend(TZenDDraw* display, int32_t left, int32_t top, int32_t right, int32_t bottom,
+                                 uint32_t colour, int32_t level);
+
+/* ---- Frame presentation ----
+ * The back surface to the screen, through a transition: 0 cut, 101
+ * interlace, 201-204 wipes, 301 dissolve, 401-403 openings, 501-503
+ * closings, 601/602 fades to black/white; any other code presents nothing.
+ * duration in ms. Result: 10 without display, else that of the lost-surface
+ * check (0 when nothing was lost); the presenting blit's result goes to the
+ * display's last_present_result. */
+int32_t ZENCALL DDSwap(TZenDDraw* display, int32_t transition, int32_t duration, int32_t unused);
+
 /* ---- Bitmap loading ----
  * Loads the item from the archive base into a device-dependent bitmap and
  * palette, cutting out, scaling or reducing it as params asks. With an

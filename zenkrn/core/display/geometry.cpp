@@ -30,4 +30,16 @@ bool equal(const TZenRect& a, const TZenRect& b) {
   return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
 
+bool clip_blit(const TZenRect& clip, TZenRect& dest, TZenRect& source) {
+  const TZenRect cut{std::max(dest.left, clip.left), std::max(dest.top, clip.top),
+                     std::min(dest.right, clip.right), std::min(dest.bottom, clip.bottom)};
+  if (cut.left >= cut.right || cut.top >= cut.bottom) return false;
+  source.left += cut.left - dest.left;
+  source.top += cut.top - dest.top;
+  source.right += cut.right - dest.right;
+  source.bottom += cut.bottom - dest.bottom;
+  dest = cut;
+  return true;
+}
+
 }  // namespace zenkrn::display

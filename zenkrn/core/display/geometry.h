@@ -18,4 +18,8 @@ TZenRect combine(const TZenRect& a, const TZenRect& b);
 
 bool equal(const TZenRect& a, const TZenRect& b);
 
+// Cuts a blit's destination to clip and moves the source's edges by the
+// same amounts. False (nothing changed) when no pixel of dest is inside.
+bool clip_blit(const TZenRect& clip, TZenRect& dest, TZenRect& source);
+
 }  // namespace zenkrn::display

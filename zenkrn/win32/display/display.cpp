@@ -78,8 +78,9 @@ HRESULT make_windowed_back(TZenDDraw* d) {
   IDirectDrawClipper* c = nullptr;
   if (FAILED(hr = direct_draw(d)->CreateClipper(0, &c, nullptr))) return hr;
   d->back_clipper = c;
-  if (FAILED(hr = clip_to_whole(d))) return hr;
-  return back->SetClipper(c);
+  // The clipper is attached only around stretching blits: fast blits
+  // refuse a surface with a clipper.
+  return clip_to_whole(d);
 }
 
 // The primary clipper, bound to the window and attached to the primary.
@@ -129,8 +130,9 @@ HRESULT make_full_screen(TZenDDraw* d) {
   IDirectDrawClipper* c = nullptr;
   if (FAILED(hr = dd->CreateClipper(0, &c, nullptr))) return hr;
   d->back_clipper = c;
-  if (FAILED(hr = clip_to_whole(d))) return hr;
-  return back->SetClipper(c);
+  // The clipper is attached only around stretching blits: fast blits
+  // refuse a surface with a clipper.
+  return clip_to_whole(d);
 }
 
 // Depth and format of the primary; at 8 bits the display palette.

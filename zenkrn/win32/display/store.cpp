@@ -160,6 +160,14 @@ void reload_lost_surfaces(TZenDDraw* display) {
   }
 }
 
+int32_t check_lost_surfaces(TZenDDraw* display) {
+  auto lost = [](void* s) { return s && surface2(s)->IsLost() == DDERR_SURFACELOST; };
+  if (!lost(display->primary) && !lost(display->back)) return 0;
+  if (display->config.mode == 0 && display->back) surface2(display->back)->Restore();
+  reload_lost_surfaces(display);  // restores the primary first
+  return static_cast<int32_t>(DDERR_SURFACELOST);
+}
+
 }  // namespace zenkrn::display
 
 namespace d = zenkrn::display;
