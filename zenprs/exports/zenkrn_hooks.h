@@ -6,6 +6,7 @@
 #include <string>
 
 #include "builtins/builtins.h"
+#include "platform/com_stream.h"  // before zenkrn.h, which undoes <windows.h>'s DeleteFile and CopyFile
 #include "zenkrn.h"
 
 namespace zenprs::kernel_link {
@@ -21,7 +22,7 @@ inline void ZENREGCALL enum_entry(void* user, const char* name, int32_t) {
 }
 
 inline std::int32_t read_item(const char* base, const char* name, std::size_t limit, std::string& bytes) {
-  ZenStream* stream = nullptr;
+  IStream* stream = nullptr;
   TBaseFileInfo info{};
   const std::int32_t opened = OpenBase_PASStream(base, name, &stream, &info);
   if (opened != 1 || !stream) return opened == 1 ? 10 : opened;
@@ -34,9 +35,10 @@ inline std::int32_t read_item(const char* base, const char* name, std::size_t li
     bytes.resize(static_cast<std::size_t>(size));
     std::size_t got = 0;
     while (got < bytes.size()) {
-      const std::int32_t n = stream->vtbl->Read(stream, &bytes[got], static_cast<std::int32_t>(bytes.size() - got));
-      if (n <= 0) break;
-      got += static_cast<std::size_t>(n);
+      ULONG n = 0;
+      const HRESULT hr = stream->Read(&bytes[got], static_cast<ULONG>(bytes.size() - got), &n);
+      if (hr < 0 || n == 0 || n > bytes.size() - got) break;
+      got += n;
     }
     if (got != bytes.size()) result = 10;
   }
