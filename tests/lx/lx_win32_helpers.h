@@ -91,7 +91,8 @@ class TargetWindow {
   DWORD thread_id_ = 0;
 };
 
-// LxServer.exe started by a test; ended when the test is done with it.
+// A program of the bin folder started by a test (LxServer.exe unless named);
+// ended when the test is done with it.
 class ServerProcess {
  public:
   ServerProcess() = default;
@@ -99,10 +100,10 @@ class ServerProcess {
   ServerProcess(const ServerProcess&) = delete;
   ServerProcess& operator=(const ServerProcess&) = delete;
 
-  bool start() {
+  bool start(const std::string& program = "LxServer.exe", const std::string& arguments = "") {
     const std::string dir = bin_dir();
-    std::string exe = dir + "\\LxServer.exe";
-    std::string command = "\"" + exe + "\"";
+    std::string exe = dir + "\\" + program;
+    std::string command = "\"" + exe + "\"" + (arguments.empty() ? "" : " " + arguments);
     STARTUPINFOA si = {};
     si.cb = sizeof si;
     return CreateProcessA(exe.c_str(), &command[0], nullptr, nullptr, FALSE, 0, nullptr,
@@ -132,6 +133,7 @@ class ServerProcess {
   }
 
   DWORD pid() const { return info_.dwProcessId; }
+  DWORD thread_id() const { return info_.dwThreadId; }
   bool running() const {
     return info_.hProcess && WaitForSingleObject(info_.hProcess, 0) == WAIT_TIMEOUT;
   }

@@ -133,18 +133,6 @@ TEST_F(ComTest, TheTypeLibraryDescribesTheVtable) {
   lib->Release();
 }
 
-// The hub's ClientCount, late-bound; -1 when it cannot be read.
-long hub_clients(IDispatch* hub) {
-  DISPID id = 0;
-  LPOLESTR names[] = {const_cast<LPOLESTR>(L"ClientCount")};
-  if (FAILED(hub->GetIDsOfNames(IID_NULL, names, 1, 0, &id))) return -1;
-  VARIANT answer;
-  VariantInit(&answer);
-  DISPPARAMS none{nullptr, nullptr, 0, 0};
-  hub->Invoke(id, IID_NULL, 0, DISPATCH_PROPERTYGET | DISPATCH_METHOD, &none, &answer, nullptr, nullptr);
-  return answer.vt == VT_I4 ? answer.lVal : -1;
-}
-
 // The doubles' hub, made here and published as the active hub.
 class RunningHub {
  public:
@@ -180,7 +168,7 @@ class RunningHub {
     EXPECT_EQ(hub->Invoke(id, IID_NULL, 0, DISPATCH_METHOD, &params, nullptr, nullptr, nullptr), S_OK);
     VariantClear(&arg);
   }
-  long clients() { return hub_clients(hub); }
+  long clients() { return lxdoubles::hub_clients(hub); }
 
   IDispatch* hub = nullptr;
 
@@ -261,18 +249,6 @@ class ProgramsFolder {
   std::string saved_;
 };
 
-long active_hub_clients() {
-  IUnknown* unknown = nullptr;
-  if (FAILED(GetActiveObject(lxdoubles::kHubClsid, nullptr, &unknown))) return -1;
-  IDispatch* hub = nullptr;
-  unknown->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&hub));
-  unknown->Release();
-  if (!hub) return -1;
-  const long n = hub_clients(hub);
-  hub->Release();
-  return n;
-}
-
 TEST_F(ComTest, WithNoHubTheClientStartsTheServerFromTheProgramsFolderAndRegisters) {
   Server server;
   ASSERT_EQ(server.reg(), S_OK);
@@ -291,16 +267,16 @@ TEST_F(ComTest, WithNoHubTheClientStartsTheServerFromTheProgramsFolderAndRegiste
   ResetEvent(quit);
   {
     ProgramsFolder folder(programs);
-    ASSERT_EQ(active_hub_clients(), -1);  // no hub yet
+    ASSERT_EQ(lxdoubles::active_hub_clients(), -1);  // no hub yet
     CastHost host;
     LXCAST* c = host.make_client();
     ASSERT_NE(c, nullptr);
     const LXMESSAGE start = cast_test::message(LXMSG_START);
     c->lpVtbl->PlayMessage(c, &start);
-    EXPECT_EQ(active_hub_clients(), 1);
+    EXPECT_EQ(lxdoubles::active_hub_clients(), 1);
     const LXMESSAGE stop = cast_test::message(LXMSG_STOP);
     EXPECT_EQ(c->lpVtbl->PlayMessage(c, &stop), 1);
-    EXPECT_EQ(active_hub_clients(), 0);
+    EXPECT_EQ(lxdoubles::active_hub_clients(), 0);
     host.free(c);
   }
   SetEvent(quit);

@@ -1,11 +1,13 @@
 #include "script_host.h"
 
 #include <cstring>
+#include <utility>
 
 namespace cast_test {
 
 namespace {
 
+constexpr std::int32_t kInfoBaseFile = 10045;
 constexpr std::int32_t kInfoInterpretObject = 10095;
 constexpr std::int32_t kInfoGlobalTable = 10100;
 
@@ -13,7 +15,8 @@ constexpr std::int32_t kInfoGlobalTable = 10100;
 
 ScriptHost* ScriptHost::active_ = nullptr;
 
-ScriptHost::ScriptHost(std::int32_t movie) : movie_(movie) {
+ScriptHost::ScriptHost(std::int32_t movie, std::string base_file)
+    : movie_(movie), base_file_(std::move(base_file)) {
   _InitInterpret();
   object_ = CreateInterpretObject();
   table_ = CreateParseObject();
@@ -38,9 +41,12 @@ ScriptHost::~ScriptHost() {
 void ZENCALL ScriptHost::info(std::int32_t movie, std::int32_t, std::int32_t code, std::int32_t* record) {
   ScriptHost* self = active_;
   if (!self || !record || movie != self->movie_) return;
-  if (code == kInfoInterpretObject) {
+  if (code == kInfoInterpretObject || code == kInfoBaseFile) {
     // A pointer fills slot 0 (and slot 1 in 64-bit builds), low half first.
-    std::memcpy(record, &self->object_, sizeof self->object_);
+    const void* pointer = code == kInfoInterpretObject ? static_cast<const void*>(self->object_)
+                          : self->base_file_.empty()  ? nullptr
+                                                      : self->base_file_.c_str();
+    std::memcpy(record, &pointer, sizeof pointer);
   } else if (code == kInfoGlobalTable) {
     record[0] = self->table_;
   }

@@ -330,8 +330,9 @@ class PlugInDouble final : public Object<IDispatch> {
     lxdoubles::read_wsz(HKEY_CURRENT_USER, key, L"Word", &word);
     lxdoubles::read_wsz(HKEY_CURRENT_USER, key, L"Ident3", &ident3);
     if (mode == L"emptyword") word.clear();
-    const std::wstring info = widen(prog_id_) + L":" + word + L" kind=" + number(ints[1]) +
-                              L" at " + number(ints[2]) + L"," + number(ints[3]);
+    std::wstring info = widen(prog_id_) + L":" + word + L" kind=" + number(ints[1]) + L" at " +
+                        number(ints[2]) + L"," + number(ints[3]);
+    lxdoubles::read_wsz(HKEY_CURRENT_USER, key, L"Info", &info);
     const std::wstring* texts[4] = {&ident1, &word, &ident3, &info};
     for (int i = 0; i < 4; ++i) {
       VARIANT* target = V_VARIANTREF(&args[3 - i]);

@@ -11,13 +11,16 @@
 //                                      contains it; "*": any window), Mode
 //                                      ("answer", "raise", "notbool",
 //                                      "emptyword"), optional Ident1, Word,
-//                                      Ident3; written back: Calls, LastCall
+//                                      Ident3, Info; written back: Calls,
+//                                      LastCall
 //
 // An answering plug-in gives Ident1 = its prog id, Word = the window title,
-// Ident3 = "" and Info = "<prog id>:<word> kind=<k> at <x>,<y>".
+// Ident3 = "" and Info = "<prog id>:<word> kind=<k> at <x>,<y>", unless the
+// settings name other texts.
 #pragma once
 #include <windows.h>
 #include <objbase.h>
+#include <oleauto.h>
 
 #include <string>
 #include <vector>
@@ -188,6 +191,35 @@ inline void reset() { delete_tree(HKEY_CURRENT_USER, kRoot); }
 
 inline void set_hub(const char* name, DWORD value) {
   write_dword(HKEY_CURRENT_USER, kHubKey, name, value);
+}
+
+// The hub's ClientCount, late-bound, as a book reaches it; -1 when it
+// cannot be read.
+inline long hub_clients(IDispatch* hub) {
+  DISPID id = 0;
+  LPOLESTR names[] = {const_cast<LPOLESTR>(L"ClientCount")};
+  if (FAILED(hub->GetIDsOfNames(IID_NULL, names, 1, 0, &id))) return -1;
+  VARIANT answer;
+  VariantInit(&answer);
+  DISPPARAMS none{nullptr, nullptr, 0, 0};
+  hub->Invoke(id, IID_NULL, 0, DISPATCH_PROPERTYGET | DISPATCH_METHOD, &none, &answer, nullptr, nullptr);
+  const long n = answer.vt == VT_I4 ? answer.lVal : -1;
+  VariantClear(&answer);
+  return n;
+}
+
+// The same of the active hub (in this process or another); -1 when none
+// is active. COM must be initialised on the calling thread.
+inline long active_hub_clients() {
+  IUnknown* unknown = nullptr;
+  if (FAILED(GetActiveObject(kHubClsid, nullptr, &unknown))) return -1;
+  IDispatch* hub = nullptr;
+  unknown->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&hub));
+  unknown->Release();
+  if (!hub) return -1;
+  const long n = hub_clients(hub);
+  hub->Release();
+  return n;
 }
 
 inline std::vector<std::wstring> hub_posts() {

@@ -128,9 +128,13 @@ struct LocationCase {
 class MovieLocations : public ScriptBases, public ::testing::WithParamInterface<LocationCase> {};
 
 TEST_P(MovieLocations, ComeFromTheHost) {
-  host.locations = {"C:\\Books\\Dict\\dict.zb", "C:\\Player\\player.exe", "C:\\Books\\Dict\\main.zmv",
-                    "Dictionary"};
-  EXPECT_EQ(printed_by(std::string("debugprint(") + GetParam().routine + "())"), GetParam().printed);
+  // Answered as texts of the library, then as addresses (a host outside it).
+  for (bool as_pointers : {false, true}) {
+    host.locations = {"C:\\Books\\Dict\\dict.zb", "C:\\Player\\player.exe", "C:\\Books\\Dict\\main.zmv",
+                      "Dictionary", as_pointers};
+    EXPECT_EQ(printed_by(std::string("debugprint(") + GetParam().routine + "())"), GetParam().printed)
+        << as_pointers;
+  }
   host.locations = {};
   EXPECT_EQ(printed_by(std::string("debugprint(") + GetParam().routine + "())"), "");
 }

@@ -310,7 +310,11 @@ void RefHost::answer(std::int32_t mv, std::int32_t score, std::int32_t code, Inf
                                 : code == 10085             ? locations.program_file
                                 : code == 10086             ? locations.movie_file
                                                             : locations.full_movie_name;
-      engine::set_record_text(r, 0, text.empty() ? nullptr : text.c_str());
+      const char* answer = text.empty() ? nullptr : text.c_str();
+      if (locations.as_pointers)
+        interp::set_record_pointer(r, 0, answer);
+      else
+        engine::set_record_text(r, 0, answer);
       return;
     }
     case zenprs::kInfoOutermostRunEnded:

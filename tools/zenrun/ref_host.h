@@ -80,9 +80,11 @@ class RefHost {
 
   // The movie's locations, answered in slot 0: its archive base (10045),
   // the program file (10085), the movie file (10086) and the full movie
-  // name (10139). Empty: the host answers no name.
+  // name (10139). Empty: the host answers no name. `as_pointers`: answer
+  // as a host outside the library does, with the text's address.
   struct Locations {
     std::string base_file, program_file, movie_file, full_movie_name;
+    bool as_pointers = false;
   } locations;
 
   // The stage: its window (10020); 10092's answer (non-zero: window

@@ -13,6 +13,7 @@
 #include "library.h"
 #include "movie_file.h"
 #include "ref_host.h"
+#include "script_text.h"
 
 namespace zenrun {
 namespace {
@@ -30,18 +31,6 @@ bool read_file(const std::string& path, std::string& text) {
   s << in.rdbuf();
   text = s.str();
   return !in.bad();
-}
-
-// Scripts are stored with CR LF line breaks, as the player keeps them; a
-// file written with bare LF breaks is read as if it had CR LF.
-std::string with_crlf(const std::string& s) {
-  std::string out;
-  out.reserve(s.size() + s.size() / 16);
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '\n' && (i == 0 || s[i - 1] != '\r')) out += '\r';
-    out += s[i];
-  }
-  return out;
 }
 
 // Where debugprint lines go during a run.

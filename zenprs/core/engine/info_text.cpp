@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "interp/interp_state.h"
+
 namespace zenprs::engine {
 
 #if UINTPTR_MAX <= 0xffffffffu
@@ -49,5 +51,10 @@ const char* record_text(const InfoRecord& record, int slot) noexcept {
 }
 
 #endif
+
+const char* answer_text(const InfoRecord& record, int slot) noexcept {
+  if (const char* text = record_text(record, slot)) return text;
+  return static_cast<const char*>(interp::record_pointer(record, slot));
+}
 
 }  // namespace zenprs::engine

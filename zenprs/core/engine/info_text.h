@@ -11,5 +11,10 @@ namespace zenprs::engine {
 void set_record_text(InfoRecord& record, int slot, const char* text) noexcept;
 // The text in a slot; null when the slot holds none.
 const char* record_text(const InfoRecord& record, int slot) noexcept;
+// A text the host answered in a record that was empty: a host outside the
+// library writes the pointer as it writes every pointer (in 64-bit builds
+// across `slot` and `slot` + 1, low half first); a host inside the library
+// may answer with set_record_text. Null when the host gave none.
+const char* answer_text(const InfoRecord& record, int slot) noexcept;
 
 }  // namespace zenprs::engine

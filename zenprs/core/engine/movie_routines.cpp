@@ -35,7 +35,7 @@ builtins::KernelHooks& kernel(TInterpret& in) { return in.library().builtins.ker
 std::string location(TInterpret& in, std::int32_t code) {
   InfoRecord rec{};
   in.info(code, rec);
-  const char* text = record_text(rec, 0);
+  const char* text = answer_text(rec, 0);
   return text ? std::string(text) : std::string();
 }
 
