@@ -70,32 +70,17 @@ long run_tool(const std::string& exe, const std::string& arguments, std::string&
   return code;
 }
 
-struct BoxSearch {
-  DWORD pid;
-  std::string texts;
-};
-
-BOOL CALLBACK collect_box(HWND w, LPARAM param) {
-  auto* s = reinterpret_cast<BoxSearch*>(param);
-  DWORD owner = 0;
-  GetWindowThreadProcessId(w, &owner);
-  char cls[16] = "";
-  GetClassNameA(w, cls, sizeof cls);
-  if (owner == s->pid && std::string(cls) == "#32770" && IsWindowVisible(w)) {
-    std::string text = lxtest::box_text(w);
-    for (char& c : text)
-      if (c == '\n' || c == '\r') c = ' ';
-    s->texts += " [message box: " + text + "]";
-  }
-  return TRUE;
-}
-
 // What the message boxes of process `pid` say (the interpreter shows the
 // compile errors of scripts in one).
 std::string boxes_of(DWORD pid) {
-  BoxSearch search{pid, ""};
-  EnumWindows(collect_box, reinterpret_cast<LPARAM>(&search));
-  return search.texts;
+  std::string texts;
+  for (HWND box : lxtest::report_boxes(pid, "")) {
+    std::string text = lxtest::box_text(box);
+    for (char& c : text)
+      if (c == '\n' || c == '\r') c = ' ';
+    texts += " [message box: " + text + "]";
+  }
+  return texts;
 }
 
 std::string regsvr32() {

@@ -162,9 +162,11 @@ class ServerProcess {
   PROCESS_INFORMATION info_ = {};
 };
 
-// Message boxes the server shows: top-level dialogs of its process with its title.
+// Message boxes a process shows: its visible top-level dialogs with the
+// title given (the server's unless named; empty: any title).
 struct BoxSearch {
   DWORD pid;
+  std::string title;
   std::vector<HWND> found;
 };
 
@@ -175,14 +177,14 @@ inline BOOL CALLBACK collect_box(HWND w, LPARAM param) {
   char cls[64] = "", title[64] = "";
   GetClassNameA(w, cls, sizeof cls);
   GetWindowTextA(w, title, sizeof title);
-  if (owner == s->pid && std::string(cls) == "#32770" && std::string(title) == "Lexitip Server" &&
+  if (owner == s->pid && std::string(cls) == "#32770" && (s->title.empty() || s->title == title) &&
       IsWindowVisible(w))
     s->found.push_back(w);
   return TRUE;
 }
 
-inline std::vector<HWND> report_boxes(DWORD pid) {
-  BoxSearch search{pid, {}};
+inline std::vector<HWND> report_boxes(DWORD pid, const std::string& title = "Lexitip Server") {
+  BoxSearch search{pid, title, {}};
   EnumWindows(collect_box, reinterpret_cast<LPARAM>(&search));
   return search.found;
 }
