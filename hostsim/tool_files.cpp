@@ -41,4 +41,10 @@ bool read_input(const std::string& path, const char* what, std::string& bytes, s
   return true;
 }
 
+std::string compile_error_line(const std::string& path, std::int32_t position, const std::string& message,
+                               std::int32_t number) {
+  return path + ":" + std::to_string(position) + ": " + (message.empty() ? "(no message)" : message) + " [" +
+         std::to_string(number) + "]";
+}
+
 }  // namespace zenhost

@@ -123,8 +123,10 @@ int compile_file(const char* path, bool globals, const Options& o, bool header_o
   const std::int32_t at =
       zenprs::make_tokens_to_code(zenprs::library(), holder.code, nullptr, call, header_only, &outcome);
   if (at == -1) return kExitOk;
-  err << path << ':' << at << ": " << (outcome.message.empty() ? "(no message)" : outcome.message) << " ["
-      << outcome.number << "]\n";
+  err << zenhost::compile_error_line(path, at, outcome.message, outcome.number) << '\n';
+  if (!globals && outcome.message.rfind("Global variables not allowed", 0) == 0)
+    err << path << ": note: only the movie's globals script may declare globals; check one with "
+           "--globals-script, or name it with --globals FILE\n";
   return kExitCompile;
 }
 

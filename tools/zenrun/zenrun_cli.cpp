@@ -104,8 +104,8 @@ class Session {
       }
     }
     zenhost::ScriptText script, globals;
-    if (!load(script_path, strict, script)) return kCompileFailed;
     if (!globals_path.empty() && !load(globals_path, strict, globals)) return kCompileFailed;
+    if (!load(script_path, strict, script)) return kCompileFailed;
 
     zenprs::Library& lib = zenprs::library();
     zenhost::RefHost host(lib, movie.model);
@@ -150,11 +150,11 @@ class Session {
     try {
       o = host.compile(code, score, globals);
     } catch (const std::exception& e) {
-      err_ << path << ":0: " << e.what() << " [0]\n";
+      err_ << zenhost::compile_error_line(path, 0, e.what(), 0) << '\n';
       return false;
     }
     if (o.ok) return true;
-    err_ << path << ':' << o.position << ": " << o.message << " [" << o.number << "]\n";
+    err_ << zenhost::compile_error_line(path, o.position, o.message, o.number) << '\n';
     return false;
   }
 
