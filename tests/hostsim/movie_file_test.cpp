@@ -28,7 +28,9 @@ TEST(MovieFileNumbers, DecimalOrHexadecimalThirtyTwoBits) {
   for (const Case& c : cases) {
     std::int32_t v = 0;
     EXPECT_EQ(zenhost::parse_number(c.word, v), c.ok) << c.word;
-    if (c.ok) EXPECT_EQ(v, c.value) << c.word;
+    if (c.ok) {
+      EXPECT_EQ(v, c.value) << c.word;
+    }
   }
 }
 
