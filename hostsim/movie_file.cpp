@@ -97,6 +97,8 @@ class Reader {
       if (w.size() < 3 || w.size() > 4 || !numbers(2, 1)) return fail("expected: method NAME ID [LETTERS]");
       if (!member_) return fail("a method needs a member line before it");
       if (member_->method(w[1])) return fail("a second method named " + w[1] + " of this member");
+      for (const MethodDef& d : member_->methods)
+        if (d.id == v[0]) return fail("a second method with id " + w[2] + " of this member");
       MethodDef m{w[1], v[0], true, ""};
       if (w.size() == 4) {
         if (w[3] == "-")
@@ -129,6 +131,8 @@ class Reader {
     if (w.size() < 3 || !parse_number(w[2], id)) return fail("expected: property NAME ID [TYPE [VALUE]]");
     if (!member_) return fail("a property needs a member line before it");
     if (member_->property(w[1])) return fail("a second property named " + w[1] + " of this member");
+    for (const PropertyDef& p : member_->properties)
+      if (p.id == id) return fail("a second property with id " + w[2] + " of this member");
     if (w.size() >= 4 && !type_word(w[3], vartype))
       return fail("property types are int, real, string or an OLE variant type (0 to 65535)");
     if (w.size() >= 5) {

@@ -25,7 +25,8 @@
 //
 // Words are separated by blanks or tabs; names compare case-insensitively
 // and are unique where they are looked up (scores; members of a score;
-// properties and methods of a member), as are score and member handles.
+// properties and methods of a member), as are score and member handles and
+// the property ids and method ids of a member.
 // FILE and the full name run to the end of the line. A number is a decimal
 // 32-bit integer (an optional minus sign and digits; leading zeros are
 // still decimal) or 0x and one to eight hexadecimal digits, taken as the

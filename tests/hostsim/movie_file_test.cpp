@@ -75,6 +75,8 @@ TEST_F(Tools, BothToolsAcceptAndRefuseTheSameMovieFiles) {
       {std::string(member) + "method M 6 ixz\n", "3: parameter letters are i r c s o l w, or - for no list reported"},
       {std::string(member) + "method M 6 i s\n", "3: expected: method NAME ID [LETTERS]"},
       {std::string(member) + "method M 6\nmethod m 7\n", "4: a second method named m of this member"},
+      {std::string(member) + "method M 6\nmethod N 6\n", "4: a second method with id 6 of this member"},
+      {std::string(member) + "property P 5\nproperty Q 0x5\n", "4: a second property with id 0x5 of this member"},
       {"method M 6\n", "1: a method needs a member line before it"},
       {"marker M 1\n", "1: a marker needs a score line before it"},
       {"score S 1\nmarker M\n", "2: expected: marker NAME FRAME"},
