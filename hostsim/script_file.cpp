@@ -35,4 +35,14 @@ std::string conversion_note(const std::string& path, const ScriptText& script) {
          " without CR read as CR LF; positions count CR LF (--strict reads the file as a host would)";
 }
 
+std::string stop_note(const std::string& path, std::string_view text, std::int32_t position) {
+  if (position < 0 || static_cast<std::size_t>(position) >= text.size()) return "";
+  const std::string at = path + ":" + std::to_string(position) + ": note: ";
+  if (text[position] == '\n')
+    return at + "a line feed without CR; the language's line break is CR LF (without --strict such a file is "
+                "read as CR LF)";
+  if (text[position] == '\t') return at + "a tab, which the language does not take as a blank; use spaces";
+  return "";
+}
+
 }  // namespace zenhost

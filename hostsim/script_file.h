@@ -6,6 +6,7 @@
 // it). Strict loading takes the bytes exactly as a host would.
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -25,5 +26,10 @@ bool load_script(const std::string& path, bool strict, ScriptText& out, std::str
 
 // The one line a tool prints on standard error for a converted file.
 std::string conversion_note(const std::string& path, const ScriptText& script);
+
+// A compile stops without a message on a byte the language does not take
+// as white space; the line that says which and what to do when `position`
+// of `text` is one (a line feed without CR, a tab), else "".
+std::string stop_note(const std::string& path, std::string_view text, std::int32_t position);
 
 }  // namespace zenhost

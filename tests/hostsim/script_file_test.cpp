@@ -56,13 +56,21 @@ TEST_F(Tools, BothToolsReadLineBreaksAlike) {
       {"crlf-error.zs", "var i : integer;\r\nbegin\r\ni := x; end.\r\n", false, 0,
        ":31: variable, constant or CastMember expected! [1033]"},
       // Strict: a line feed alone stops the compile, as in a host.
-      {"lf-strict.zs", "var i : integer;\nbegin i := 1;\nend.", true, 0, ":16: (no message) [0]"},
+      {"lf-strict.zs", "var i : integer;\nbegin i := 1;\nend.", true, 0,
+       ":16: (no message) [0]\n{}:16: note: a line feed without CR; the language's line break is CR LF (without "
+       "--strict such a file is read as CR LF)"},
+      {"tab.zs", "begin\tend.", false, 0,
+       ":5: (no message) [0]\n{}:5: note: a tab, which the language does not take as a blank; use spaces"},
       {"cr.zs", "begin\rend.", false, 0, ":5: linefeed expected [1028]"},
   };
   for (const Case& c : cases) {
     const std::string path = file(c.name, c.bytes);
     std::string want = c.converted ? note(path, c.converted) : "";
-    if (c.error) want += path + c.error + "\n";
+    if (c.error) {
+      std::string error = c.error;  // {} stands for the path
+      if (const std::size_t at = error.find("{}"); at != std::string::npos) error.replace(at, 2, path);
+      want += path + error + "\n";
+    }
     std::vector<std::string> args = {path};
     if (c.strict) args.insert(args.begin(), "--strict");
     const ToolRun compiled = zenc(args);

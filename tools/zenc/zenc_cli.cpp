@@ -124,6 +124,7 @@ int compile_file(const char* path, bool globals, const Options& o, bool header_o
       zenprs::make_tokens_to_code(zenprs::library(), holder.code, nullptr, call, header_only, &outcome);
   if (at == -1) return kExitOk;
   err << zenhost::compile_error_line(path, at, outcome.message, outcome.number) << '\n';
+  if (const std::string note = zenhost::stop_note(path, text.bytes, at); !note.empty()) err << note << '\n';
   if (!globals && outcome.message.rfind("Global variables not allowed", 0) == 0)
     err << path << ": note: only the movie's globals script may declare globals; check one with "
            "--globals-script, or name it with --globals FILE\n";

@@ -145,7 +145,7 @@ class Session {
   }
 
   bool compile(zenhost::RefHost& host, zenprs::CodeObject& code, std::int32_t score, bool globals,
-               const std::string& path) {
+               const std::string& path, std::string_view text) {
     zenprs::CompileOutcome o;
     try {
       o = host.compile(code, score, globals);
@@ -155,6 +155,7 @@ class Session {
     }
     if (o.ok) return true;
     err_ << zenhost::compile_error_line(path, o.position, o.message, o.number) << '\n';
+    if (const std::string note = zenhost::stop_note(path, text, o.position); !note.empty()) err_ << note << '\n';
     return false;
   }
 
@@ -173,10 +174,10 @@ class Session {
     CodePtr globals_code;
     if (!globals_path.empty()) {
       globals_code.reset(zenprs::create_code(0, globals));
-      if (!compile(host, *globals_code, score, true, globals_path)) return kCompileFailed;
+      if (!compile(host, *globals_code, score, true, globals_path, globals)) return kCompileFailed;
     }
     CodePtr code(zenprs::create_code(0, script));
-    if (!compile(host, *code, score, false, script_path)) return kCompileFailed;
+    if (!compile(host, *code, score, false, script_path, script)) return kCompileFailed;
 
     if (globals_code) {
       if (int status = run_one(host, globals_code.get(), score, true)) return status;
