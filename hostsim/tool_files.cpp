@@ -19,6 +19,13 @@ bool read_input(const std::string& path, const char* what, std::string& bytes, s
     error = path + ": is a folder; name the " + std::string(what) + " itself";
     return false;
   }
+  const auto too_large = [&] {
+    error = path + ": over " + std::to_string(kMaxInputBytes >> 20) + " MiB, too large for a " + what +
+            "; name the right file";
+    return false;
+  };
+  if (const std::uintmax_t size = fs::file_size(fs::u8path(path), ec); !ec && size > kMaxInputBytes)
+    return too_large();
   std::ifstream in(fs::u8path(path), std::ios::binary);
   if (!in) {
     error = path + ": cannot open the " + what + "; check that you may read it";
@@ -27,11 +34,8 @@ bool read_input(const std::string& path, const char* what, std::string& bytes, s
   bytes.clear();
   char buffer[1 << 16];
   while (in.read(buffer, sizeof buffer), in.gcount() > 0) {
-    if (bytes.size() + static_cast<std::size_t>(in.gcount()) > kMaxInputBytes) {
-      error = path + ": over " + std::to_string(kMaxInputBytes >> 20) + " MiB, too large for a " + what +
-              "; name the right file";
-      return false;
-    }
+    // The file may grow while it is read.
+    if (bytes.size() + static_cast<std::size_t>(in.gcount()) > kMaxInputBytes) return too_large();
     bytes.append(buffer, static_cast<std::size_t>(in.gcount()));
   }
   if (in.bad()) {

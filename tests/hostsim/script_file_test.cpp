@@ -2,7 +2,10 @@
 // and zenrun reading a script the same way.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "script_file.h"
+#include "tool_files.h"
 #include "tools_fixture.h"
 
 namespace {
@@ -95,19 +98,25 @@ TEST_F(Tools, EachConvertedFileIsNotedOnce) {
 }
 
 TEST_F(Tools, UnreadableScriptsAreNamedWithWhatToDo) {
-  const std::string folder = file("x", "");
-  const std::string missing = folder + "-missing.zs";
+  const std::string inside = file("x", "");
+  const std::string folder = inside.substr(0, inside.size() - 2);  // the scratch folder
+  const std::string missing = inside + "-missing.zs";
   const std::string good = file("good.zs", "begin end.");
   struct Case {
     std::vector<std::string> args;
     std::string why;
-  } cases[] = {
+  };
+  std::vector<Case> cases = {
       {{missing}, missing + ": no such script; check the name and the folder (relative names start in the current "
                             "folder)\n"},
       {{"--globals", missing, good}, missing + ": no such script; check the name and the folder (relative names "
                                                "start in the current folder)\n"},
-      {{folder.substr(0, folder.size() - 2)}, folder.substr(0, folder.size() - 2) + ": is a folder; name the script itself\n"},
+      {{folder}, folder + ": is a folder; name the script itself\n"},
   };
+  // A file too large for a script is refused before it is read.
+  const std::string huge = file("huge.zs", "");
+  std::filesystem::resize_file(huge, zenhost::kMaxInputBytes + 1);
+  cases.push_back({{huge}, huge + ": over 256 MiB, too large for a script; name the right file\n"});
   for (const Case& c : cases) {
     EXPECT_EQ(zenc(c.args).err, "zenc: " + c.why);
     EXPECT_EQ(zenrun(c.args).err, "zenrun: " + c.why);

@@ -104,11 +104,11 @@ struct CodeHolder {
 };
 
 // Compiles one file; kExitOk, or the exit code after the message.
-int compile_file(const char* path, bool globals, const Options& o, bool header_only,
+int compile_file(const char* path, bool globals, bool strict, bool header_only,
                  const zenhost::CompileHost& host, std::int32_t score, CodeHolder& holder, std::ostream& err) {
   zenhost::ScriptText text;
   std::string problem;
-  if (!zenhost::load_script(path, o.strict, text, problem)) {
+  if (!zenhost::load_script(path, strict, text, problem)) {
     err << "zenc: " << problem << '\n';
     return kExitInput;
   }
@@ -203,13 +203,13 @@ int zenc_run(int argc, const char* const* argv, std::ostream& out, std::ostream&
 
     if (o.globals) {
       CodeHolder globals;
-      const int status = compile_file(o.globals, true, o, false, host, score, globals, err);
+      const int status = compile_file(o.globals, true, o.strict, false, host, score, globals, err);
       if (status != kExitOk) return status;
     }
     CodeHolder script;
     // Only the movie's globals script may declare globals; the host
     // refuses them in any other script.
-    const int status = compile_file(o.script, o.globals_script, o, o.header_only, host, score, script, err);
+    const int status = compile_file(o.script, o.globals_script, o.strict, o.header_only, host, score, script, err);
     if (status != kExitOk) return status;
 
     if (o.dump) {
