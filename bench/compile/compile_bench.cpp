@@ -3,7 +3,7 @@
 // Both compilers get the same generated program (script_gen.h): about 30 KB
 // of book script, and its Lua twin with the same statements. Ours is
 // compiled in-process through the compiler's own interface (create the code
-// object, compile it against the host double, destroy it), many times.
+// object, compile it against the compile host, destroy it), many times.
 //
 // luac only runs as a program, so its figure must not include process
 // start-up. Two measurements, each interleaved with runs on an empty file:
@@ -32,7 +32,7 @@
 
 #include "code/code.h"
 #include "compiler/compiler.h"
-#include "host_double.h"
+#include "compile_host.h"
 #include "script_gen.h"
 
 extern char** environ;
@@ -131,12 +131,12 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  // Ours: a movie with one empty score; the host double answers the
+  // Ours: a movie with one empty score; the compile host answers the
   // compile's requests as the player would.
   zenprs::CompileState st;
   zenhost::MovieModel model;
   model.add_score("Main", 1);
-  zenhost::HostDouble host(st, model);
+  zenhost::CompileHost host(st, model);
   const zenprs::CompileParams params = host.params(1);
   auto compile_once = [&](zenprs::CompileOutcome& outcome) {
     // The double records every request and hint; a player would not keep them.
@@ -207,7 +207,7 @@ int main(int argc, char** argv) {
   const double kb_zen = scripts.zen.size() / 1024.0, kb_lua = scripts.lua.size() / 1024.0;
   std::printf("program: %d statements; book script %zu bytes, Lua twin %zu bytes (seed %u)\n", scripts.statements,
               scripts.zen.size(), scripts.lua.size(), seed);
-  std::printf("ours: create the code object, compile it against the host double, destroy it; in-process\n");
+  std::printf("ours: create the code object, compile it against the compile host, destroy it; in-process\n");
   std::printf("luac: `%s -p FILE` as a process; its start-up is taken out by running it alternately on\n",
               luac.c_str());
   std::printf("  (a) the program and an empty file, %d times each: (sum(program) - sum(empty)) / %d\n", runs, runs);

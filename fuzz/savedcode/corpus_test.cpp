@@ -13,7 +13,7 @@
 
 #include "code/code.h"
 #include "compiler/compiler.h"
-#include "host_double.h"
+#include "compile_host.h"
 #include "savedcode/saved_code.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
@@ -32,7 +32,7 @@ std::vector<std::string> seeds() {
   auto& main = m.add_score("Main", 100);
   zenhost::MemberDef cast1{"Cast1", 5001, 3, 4, {{"Visible", 11, 3}}, {{"Play", 21, true, "is"}}};
   main.members.push_back(cast1);
-  zenhost::HostDouble host(st, m);
+  zenhost::CompileHost host(st, m);
   const char* scripts[] = {
       "begin end.",
       "var i : integer; var s : string;\r\nbegin if i = 1 then s := \"one\" else s := \"two\";\r\n"

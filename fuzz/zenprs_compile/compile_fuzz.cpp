@@ -10,7 +10,7 @@
 #include "code/code.h"
 #include "compiler/compiler.h"
 #include "compiler/constants.h"
-#include "host_double.h"
+#include "compile_host.h"
 
 namespace {
 
@@ -57,10 +57,10 @@ void check_list(const TokenTypeEdit* head, std::size_t source_length) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   // One compile state for the whole run, as in the library.
   static CompileState* st = new CompileState;
-  static zenhost::HostDouble* host = [] {
+  static zenhost::CompileHost* host = [] {
     add_string_constant(st->constants, "text", "constant text");
     add_real_constant(st->constants, "half", 0.5);
-    return new zenhost::HostDouble(*st, model());
+    return new zenhost::CompileHost(*st, model());
   }();
   if (size == 0) return 0;
   std::uint8_t flags = data[0];

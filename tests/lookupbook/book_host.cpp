@@ -14,25 +14,15 @@
 #include <objbase.h>
 
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "cast_host.h"
 #include "script_host.h"
-#include "script_text.h"
+#include "script_file.h"
 
 namespace {
 
 constexpr DWORD kLifetimeMs = 120000;
-
-bool read_file(const char* path, std::string& text) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream all;
-  all << in.rdbuf();
-  text = all.str();
-  return in.good() || in.eof();
-}
 
 // Pumps messages (the hub's calls arrive through them) until WM_QUIT;
 // false when the lifetime ran out first.
@@ -83,15 +73,17 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: LookupBook SCRIPT BASE\n");
     return 2;
   }
-  std::string script;
-  if (!read_file(argv[1], script) || script.empty()) {
-    std::fprintf(stderr, "LookupBook: cannot read %s\n", argv[1]);
+  // Read as the tools read scripts: bare LF breaks count as CR LF.
+  zenhost::ScriptText script;
+  std::string error;
+  if (!zenhost::load_script(argv[1], false, script, error) || script.bytes.empty()) {
+    std::fprintf(stderr, "LookupBook: %s\n", error.empty() ? argv[1] : error.c_str());
     return 4;
   }
   // The player's thread is a single-threaded apartment: the hub's calls
   // are delivered through its message loop.
   if (FAILED(CoInitialize(nullptr))) return 3;
-  const int rc = run_book(zenrun::with_crlf(script), argv[2]);
+  const int rc = run_book(script.bytes, argv[2]);
   CoUninitialize();
   return rc;
 }

@@ -101,3 +101,40 @@ TEST_F(Zbase, BadUsage) {
     EXPECT_NE(r.err.find("usage: zbase"), std::string::npos);
   }
 }
+
+TEST_F(Zbase, FailuresNameTheFileAndWhatToDo) {
+  const std::string base = dir.file("book.zb");
+  const std::string a = file("a.txt", "alpha");
+  ASSERT_EQ(zbase({"add", base, a}).status, 0);
+  const std::string text = file("notes.txt", "not a base");
+  const std::string missing = dir.file("absent.zb");
+  const std::string folder = dir.file("");
+  const std::string no_such_base =
+      ": no such base; check the name and the folder, or make it with zbase add " + missing + " FILE\n";
+  const std::string not_a_base =
+      ": not an archive base (its first bytes are not a base's); check the name, or give a new name to make a base\n";
+  struct Case {
+    std::vector<std::string> args;
+    std::string err;
+  } cases[] = {
+      {{"add", text, a}, "zbase: " + text + not_a_base},
+      {{"list", text}, "zbase: " + text + not_a_base},
+      {{"get", text, "a.txt"}, "zbase: " + text + not_a_base},
+      {{"copy", text, dir.file("new.zb"), "a.txt"}, "zbase: " + text + not_a_base},
+      {{"list", missing}, "zbase: " + missing + no_such_base},
+      {{"extract", missing, "a.txt", dir.file("out")}, "zbase: " + missing + no_such_base},
+      {{"add", folder, a}, "zbase: " + folder + ": is a folder; name the base file\n"},
+      {{"add", base, dir.file("gone.txt")},
+       "zbase: " + dir.file("gone.txt") + ": no such file to add; check the name and the folder\n"},
+      {{"get", base, "zzz"}, "zbase: zzz: not in " + base + " (or deleted); zbase list " + base + " shows what it holds\n"},
+      {{"copy", base, dir.file("new.zb"), "zzz"},
+       "zbase: zzz: not in " + base + " (or deleted); zbase list " + base + " shows what it holds\n"},
+      {{"--ini", dir.file("none.ini"), "list", base},
+       "zbase: " + dir.file("none.ini") + ": no such configuration file; check the name and the folder\n"},
+  };
+  for (const Case& c : cases) {
+    const ToolRun r = zbase(c.args);
+    EXPECT_EQ(r.status, 1) << c.args[0];
+    EXPECT_EQ(r.err, c.err) << c.args[0];
+  }
+}

@@ -97,9 +97,6 @@ TEST_F(Zenc, CompilesQuietlyOrReportsOneErrorLine) {
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err, bad + ":30: variable, constant or CastMember expected! [1033]\n");
 
-  const std::string lf = file("lf.zs", "begin\nend.");
-  r = zenc({lf});
-  EXPECT_EQ(r.status, 2) << "a bare line feed is not white space";
 }
 
 TEST_F(Zenc, UsageAndUnreadableInput) {
@@ -114,16 +111,17 @@ TEST_F(Zenc, UsageAndUnreadableInput) {
       {{"--save"}, 1, "usage: zenc"},
       {{"--bogus", good}, 1, "unknown option --bogus"},
       {{good, good}, 1, "one script at a time"},
-      {{path("missing.zs")}, 3, "cannot read"},
-      {{"--globals", path("missing.zs"), good}, 3, "cannot read"},
-      {{"--movie", path("missing.txt"), good}, 3, "cannot read"},
+      {{"--globals", good, "--globals-script", good}, 1, "use one of them"},
+      {{path("missing.zs")}, 3, "missing.zs: no such script; check the name"},
+      {{"--globals", path("missing.zs"), good}, 3, "missing.zs: no such script"},
+      {{"--movie", path("missing.txt"), good}, 3, "missing.txt: no such movie file"},
+      {{"--movie", path(""), good}, 3, ": is a folder; name the movie file itself"},
       {{"--movie", file("m1.txt", "score Main\n"), good}, 3, "m1.txt:1: expected: score NAME HANDLE"},
-      {{"--movie", file("m2.txt", "\n# ok\nmember A 1 2 3\n"), good}, 3, "m2.txt:3: member before any score"},
+      {{"--movie", file("m2.txt", "\n# ok\nmember A 1 2 3\n"), good}, 3, "m2.txt:3: a member needs a score line"},
       {{"--movie", file("m3.txt", "score S 1\nmember A 1 2 3\nmethod M 4 ixz\n"), good}, 3, ":3: parameter letters"},
       {{"--movie", file("m4.txt", "stage 1\n"), good}, 3, ":1: unknown item 'stage'"},
       {{"--movie", file("m5.txt", "score S 99999999999\n"), good}, 3, ":1: expected"},
-      {{"--movie", file("m6.txt", "score S 1\nmember A 1 2 3\nproperty P 4 bool\n"), good}, 3, ":3: expected"},
-      {{"--movie", file("m7.txt", "score S 1\nmember A 1 2 3\nproperty P 4 5 6\n"), good}, 3, ":3: expected"},
+      {{"--movie", file("m6.txt", "score S 1\nmember A 1 2 3\nproperty P 4 bool\n"), good}, 3, ":3: property types"},
   };
   for (const Case& c : cases) {
     ToolRun r = zenc(c.args);
@@ -140,14 +138,22 @@ TEST_F(Zenc, GlobalsFileDeclaresWhatTheScriptUses) {
   const std::string user = file("user.zs", "begin g := \"x\"; end.");
   EXPECT_EQ(zenc({"--globals", globals, user}).status, 0);
   EXPECT_EQ(zenc({user}).status, 2);
-  // The script itself may declare globals only when there is no globals file.
-  EXPECT_EQ(zenc({globals}).status, 0);
-  ToolRun r = zenc({"--globals", globals, globals});
-  EXPECT_EQ(r.status, 2);
-  EXPECT_NE(r.err.find("Global variables not allowed"), std::string::npos) << r.err;
+  // Only a script checked as the globals script may declare globals, as
+  // the host allows them only there.
+  EXPECT_EQ(zenc({"--globals-script", globals}).status, 0);
+  for (const auto& args : {std::vector<std::string>{globals}, std::vector<std::string>{"--globals", globals, globals}}) {
+    const ToolRun r = zenc(args);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find(globals + ":4: Global variables not allowed in this module! [1006]\n"), std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find(globals + ": note: only the movie's globals script may declare globals; check one with "
+                                   "--globals-script"),
+              std::string::npos)
+        << r.err;
+  }
   // An error in the globals file is reported under its name.
   const std::string broken = file("broken.zs", "var global g : strin;\r\nbegin end.");
-  r = zenc({"--globals", broken, user});
+  const ToolRun r = zenc({"--globals", broken, user});
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.err.rfind(broken + ":", 0), 0u) << r.err;
 }

@@ -1,4 +1,4 @@
-// Shared helpers for the compiler tests: a compile state, a host double
+// Shared helpers for the compiler tests: a compile state, a compile host
 // with a small movie, and a compile of a source text into a code object.
 #pragma once
 #include <gtest/gtest.h>
@@ -9,7 +9,7 @@
 
 #include "code/code.h"
 #include "compiler/compiler.h"
-#include "host_double.h"
+#include "compile_host.h"
 
 namespace zenprs::testing {
 
@@ -88,7 +88,7 @@ class CompilerTest : public ::testing::Test {
   const TokenTypeEdit* head() const { return code ? code->Head : nullptr; }
 
   CompileState st;
-  zenhost::HostDouble host;
+  zenhost::CompileHost host;
   CodePtr code;
 };
 

@@ -206,7 +206,7 @@ void HOSTCALL compile_callback_that_runs(std::int32_t movie, std::int32_t score,
     during->message = m ? m : "";
     during->uncompiled = nullptr;
   }
-  zenhost::HostDouble::compile_callback(movie, score, message, record);
+  zenhost::CompileHost::compile_callback(movie, score, message, record);
 }
 
 TEST_F(InterpreterExports, CompileOnDemandDuringACompileFailsTheRun) {

@@ -88,7 +88,7 @@ bool run_with_stack(std::size_t size, ThreadCall& call) {
 void HOSTCALL probing_compile_callback(std::int32_t movie, std::int32_t score, std::int32_t message,
                                        void* record) {
   probe->note();
-  zenhost::HostDouble::compile_callback(movie, score, message, record);
+  zenhost::CompileHost::compile_callback(movie, score, message, record);
 }
 
 engine::HostFunctions* real_host = nullptr;

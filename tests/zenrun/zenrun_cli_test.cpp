@@ -39,7 +39,8 @@ TEST_F(Zenrun, PrintsDebugLinesAndSucceeds) {
   std::string s = file("ok.zs", "var i : integer;\nbegin for i := 1 to 3 do debugprint(i * 10) end.\n");
   EXPECT_EQ(run({s}), 0);
   EXPECT_EQ(out.str(), "10\n20\n30\n");
-  EXPECT_EQ(err.str(), "");
+  EXPECT_EQ(err.str(), s + ": note: 2 line breaks without CR read as CR LF; positions count CR LF (--strict "
+                           "reads the file as a host would)\n");
 }
 
 TEST_F(Zenrun, PushedValuesAreTheParametersFirstToLast) {
@@ -96,13 +97,18 @@ TEST_F(Zenrun, UsageAndFileErrors) {
   EXPECT_EQ(run({}), 2);
   EXPECT_NE(err.str().find("usage: zenrun"), std::string::npos);
   EXPECT_EQ(run({"--bogus", "x.zs"}), 2);
+  EXPECT_NE(err.str().find("zenrun: unknown option --bogus\n"), std::string::npos) << err.str();
   EXPECT_EQ(run({"a.zs", "b.zs"}), 2);
+  EXPECT_NE(err.str().find("zenrun: one script at a time\n"), std::string::npos) << err.str();
+  EXPECT_EQ(run({"x.zs", "--push"}), 2);
+  EXPECT_NE(err.str().find("zenrun: missing value after --push\n"), std::string::npos) << err.str();
   EXPECT_EQ(run({"/nonexistent/script.zs"}), 2);
-  EXPECT_NE(err.str().find("cannot read"), std::string::npos);
+  EXPECT_EQ(err.str(), "zenrun: /nonexistent/script.zs: no such script; check the name and the folder (relative "
+                       "names start in the current folder)\n");
   std::string movie = file("badmovie.txt", "score Main\n");
   std::string s = file("x.zs", "begin end.");
   EXPECT_EQ(run({"--movie", movie, s}), 2);
-  EXPECT_NE(err.str().find("line 1"), std::string::npos) << err.str();
+  EXPECT_EQ(err.str(), movie + ":1: expected: score NAME HANDLE\n");
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "platform/com_stream.h"
+#include "platform/file.h"
+#include "zbase_messages.h"
 #include "zenkrn.h"
 
 namespace {
@@ -39,9 +41,14 @@ bool to_int(const char* s, std::int32_t& out) {
   return true;
 }
 
-int status(std::int32_t code, std::initializer_list<std::int32_t> good) {
+// 0 when the code is one of `good`; otherwise 1, after saying why on `err`.
+int status(std::int32_t code, std::initializer_list<std::int32_t> good, const ZbaseFailure& about,
+           std::ostream& err) {
   for (std::int32_t g : good)
     if (code == g) return 0;
+  ZbaseFailure f = about;
+  f.code = code;
+  explain_failure(f, err);
   return 1;
 }
 
@@ -64,6 +71,10 @@ int usage(std::ostream& err) {
 int zbase_run(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
   std::vector<const char*> a(argv, argv + (argc > 0 ? argc : 0));
   if (a.size() >= 2 && std::strcmp(a[0], "--ini") == 0) {
+    if (!platform::file_exists(a[1])) {
+      err << "zbase: " << a[1] << ": no such configuration file; check the name and the folder\n";
+      return 1;
+    }
     ReadINIFile(a[1]);
     a.erase(a.begin(), a.begin() + 2);
   }
@@ -75,7 +86,7 @@ int zbase_run(int argc, const char* const* argv, std::ostream& out, std::ostream
   if (cmd == "add" && n == 2) {
     const std::int32_t code = AddFile(arg(0), arg(1), nullptr);
     out << code << '\n';
-    return status(code, {1, 2, 3});
+    return status(code, {1, 2, 3}, {0, arg(0), "", arg(1)}, err);
   }
   if (cmd == "addmany" && n >= 2) {
     std::vector<const char*> paths(a.begin() + 2, a.end());
@@ -83,7 +94,7 @@ int zbase_run(int argc, const char* const* argv, std::ostream& out, std::ostream
     const std::int32_t code = AddMultipleFiles(arg(0), paths.data(), static_cast<std::int32_t>(paths.size()) - 1,
                                                &replaced, &added, nullptr);
     out << code << '\n' << "added " << added << " replaced " << replaced << '\n';
-    return status(code, {3});
+    return status(code, {3}, {0, arg(0), "", ""}, err);
   }
   if (cmd == "entry" && n == 5) {
     std::int32_t kind, position, size;
@@ -96,31 +107,31 @@ int zbase_run(int argc, const char* const* argv, std::ostream& out, std::ostream
     e.slot = 0;
     const std::int32_t code = AddIndexEntry(arg(0), arg(1), e);
     out << code << '\n';
-    return status(code, {1, 2, 3});
+    return status(code, {1, 2, 3}, {0, arg(0), arg(1), ""}, err);
   }
   if (cmd == "get" && n == 2) {
     TBaseFileInfo info;
     const std::int32_t code = GetFile(arg(0), arg(1), &info);
     out << code << ' ' << static_cast<int>(info.where) << ' ' << info.position << ' ' << info.size << ' '
         << info.slot << '\n';
-    return status(code, {1});
+    return status(code, {1}, {0, arg(0), arg(1), ""}, err);
   }
   if (cmd == "extract" && n == 3) {
     const std::int32_t code = ExtractFile(arg(0), arg(1), arg(2));
     out << code << '\n';
-    return status(code, {1});
+    return status(code, {1}, {0, arg(0), arg(1), ""}, err);
   }
   if (cmd == "delete" && n == 2) {
     const std::int32_t code = DeleteFile(arg(0), arg(1));
     out << code << '\n';
-    return status(code, {1});
+    return status(code, {1}, {0, arg(0), arg(1), ""}, err);
   }
   if (cmd == "list" && n == 1) {
     std::int32_t count = 0;
     std::string lines;
     const std::int32_t code = EnumIndex(arg(0), &count, collect_entry, &lines);
     out << code << '\n' << lines;
-    return status(code, {1});
+    return status(code, {1}, {0, arg(0), "", ""}, err);
   }
   if (cmd == "index" && n == 1) {
     IStream* const* ref = nullptr;
@@ -145,7 +156,7 @@ int zbase_run(int argc, const char* const* argv, std::ostream& out, std::ostream
       }
       RemoveIndex();
     }
-    return status(code, {1});
+    return status(code, {1}, {0, arg(0), "", ""}, err);
   }
   if (cmd == "generate" && n >= 2) {
     std::vector<std::string> names;
@@ -174,12 +185,13 @@ int zbase_run(int argc, const char* const* argv, std::ostream& out, std::ostream
     const std::int32_t code = DoIndexBaseGeneration(context);
     g_err = nullptr;
     out << code << '\n';
-    return status(code, {0});
+    if (code != 0) err << "zbase: " << arg(0) << ": the index base was not written; see the messages above\n";
+    return code == 0 ? 0 : 1;
   }
   if (cmd == "copy" && n == 3) {
     const std::int32_t code = CopyFile(arg(0), arg(1), arg(2));
     out << code << '\n';
-    return status(code, {1, 2, 3});
+    return status(code, {1, 2, 3}, {0, arg(1), arg(2), arg(0)}, err);
   }
   return usage(err);
 }

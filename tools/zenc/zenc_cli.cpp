@@ -1,30 +1,34 @@
 #include "zenc_cli.h"
 
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "code/code.h"
 #include "compiler_iface/compile_calls.h"
-#include "host_double.h"
+#include "compile_host.h"
 #include "library.h"
 #include "movie_file.h"
+#include "script_file.h"
+#include "tool_files.h"
 #include "platform/file.h"
 #include "savedcode/saved_code.h"
 
 namespace {
 
 const char kUsage[] =
-    "usage: zenc [--globals FILE] [--movie FILE] [--header-only] [--dump] [--save OUT] SCRIPT\n"
-    "  --globals FILE  compile FILE first, with the permission to declare globals;\n"
-    "                  SCRIPT then uses them (without --globals, SCRIPT itself\n"
-    "                  may declare globals)\n"
-    "  --movie FILE    scores, cast members, properties, methods and markers to\n"
-    "                  resolve names against (see tools/zenc/README.md)\n"
-    "  --header-only   read only the procedure(...) header of SCRIPT\n"
-    "  --dump          print the code list: INDEX KIND CODE VALUE TEXT JUMP\n"
-    "  --save OUT      write the compiled code to OUT (saved code \"ZB 2.00\")\n"
+    "usage: zenc [--globals FILE | --globals-script] [--movie FILE] [--strict] [--header-only]\n"
+    "            [--dump] [--save OUT] SCRIPT\n"
+    "  --globals FILE    compile FILE first, with the permission to declare globals;\n"
+    "                    SCRIPT then uses them\n"
+    "  --globals-script  SCRIPT itself is the movie's globals script: compile it\n"
+    "                    with the permission to declare globals\n"
+    "  --movie FILE      scores, cast members, properties, methods and markers to\n"
+    "                    resolve names against (see tools/zenc/README.md)\n"
+    "  --strict          read the scripts byte for byte, as a host would (otherwise\n"
+    "                    a line feed without CR is read as CR LF, with a note)\n"
+    "  --header-only     read only the procedure(...) header of SCRIPT\n"
+    "  --dump            print the code list: INDEX KIND CODE VALUE TEXT JUMP\n"
+    "  --save OUT        write the compiled code to OUT (saved code \"ZB 2.00\")\n"
     "exit: 0 compiled, 1 usage, 2 compile error, 3 unreadable input, 4 not saved\n";
 
 enum Exit { kExitOk = 0, kExitUsage = 1, kExitCompile = 2, kExitInput = 3, kExitSave = 4 };
@@ -34,19 +38,11 @@ struct Options {
   const char* movie = nullptr;
   const char* save = nullptr;
   const char* script = nullptr;
+  bool globals_script = false;
+  bool strict = false;
   bool header_only = false;
   bool dump = false;
 };
-
-bool read_file(const char* path, std::string& bytes) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream s;
-  s << in.rdbuf();
-  if (in.bad()) return false;
-  bytes = s.str();
-  return true;
-}
 
 // The file is written under a temporary name and renamed over OUT only
 // when complete.
@@ -108,25 +104,30 @@ struct CodeHolder {
 };
 
 // Compiles one file; kExitOk, or the exit code after the message.
-int compile_file(const char* path, bool globals, bool header_only, const zenhost::HostDouble& host,
-                 std::int32_t score, CodeHolder& holder, std::ostream& err) {
-  std::string text;
-  if (!read_file(path, text)) {
-    err << "zenc: cannot read " << path << '\n';
+int compile_file(const char* path, bool globals, bool strict, bool header_only,
+                 const zenhost::CompileHost& host, std::int32_t score, CodeHolder& holder, std::ostream& err) {
+  zenhost::ScriptText text;
+  std::string problem;
+  if (!zenhost::load_script(path, strict, text, problem)) {
+    err << "zenc: " << problem << '\n';
     return kExitInput;
   }
-  holder.code = zenprs::create_code(0, std::string_view(text));
+  if (text.converted) err << zenhost::conversion_note(path, text) << '\n';
+  holder.code = zenprs::create_code(0, std::string_view(text.bytes));
   zenprs::CompileCall call;
   call.movie = host.model.movie;
   call.score = score;
-  call.host = &zenhost::HostDouble::compile_callback;
+  call.host = &zenhost::CompileHost::compile_callback;
   call.globals_allowed = globals;
   zenprs::CompileOutcome outcome;
   const std::int32_t at =
       zenprs::make_tokens_to_code(zenprs::library(), holder.code, nullptr, call, header_only, &outcome);
   if (at == -1) return kExitOk;
-  err << path << ':' << at << ": " << (outcome.message.empty() ? "(no message)" : outcome.message) << " ["
-      << outcome.number << "]\n";
+  err << zenhost::compile_error_line(path, at, outcome.message, outcome.number) << '\n';
+  if (const std::string note = zenhost::stop_note(path, text.bytes, at); !note.empty()) err << note << '\n';
+  if (!globals && outcome.message.rfind("Global variables not allowed", 0) == 0)
+    err << path << ": note: only the movie's globals script may declare globals; check one with "
+           "--globals-script, or name it with --globals FILE\n";
   return kExitCompile;
 }
 
@@ -152,6 +153,10 @@ int zenc_run(int argc, const char* const* argv, std::ostream& out, std::ostream&
       if (!value(o.movie)) return usage(err);
     } else if (a == "--save") {
       if (!value(o.save)) return usage(err);
+    } else if (a == "--globals-script") {
+      o.globals_script = true;
+    } else if (a == "--strict") {
+      o.strict = true;
     } else if (a == "--header-only") {
       o.header_only = true;
     } else if (a == "--dump") {
@@ -170,36 +175,41 @@ int zenc_run(int argc, const char* const* argv, std::ostream& out, std::ostream&
     }
   }
   if (!o.script) return usage(err);
+  if (o.globals && o.globals_script) {
+    err << "zenc: --globals FILE gives SCRIPT the globals of FILE; --globals-script checks a globals script "
+           "on its own: use one of them\n";
+    return usage(err);
+  }
 
-  zenhost::MovieModel model;
+  zenhost::MovieFile movie = zenhost::default_movie();
   if (o.movie) {
     std::string text, problem;
-    if (!read_file(o.movie, text)) {
-      err << "zenc: cannot read " << o.movie << '\n';
+    if (!zenhost::read_input(o.movie, "movie file", text, problem)) {
+      err << "zenc: " << problem << '\n';
       return kExitInput;
     }
-    if (!zenc::parse_movie(text, model, problem)) {
+    if (!zenhost::read_movie(text, movie, problem)) {
       err << o.movie << ':' << problem << '\n';
       return kExitInput;
     }
   }
-  if (model.scores.empty()) model.add_score("Main", 1);
+  const zenhost::MovieModel& model = movie.model;
   const std::int32_t score = model.scores.front().handle;
 
   try {
     zenprs::Library& lib = zenprs::library();
-    zenhost::HostDouble host(lib.compiler, model);
-    lib.interp.set_info_callback(&zenhost::HostDouble::info_callback);
+    zenhost::CompileHost host(lib.compiler, model);
+    lib.interp.set_info_callback(&zenhost::CompileHost::info_callback);
 
     if (o.globals) {
       CodeHolder globals;
-      const int status = compile_file(o.globals, true, false, host, score, globals, err);
+      const int status = compile_file(o.globals, true, o.strict, false, host, score, globals, err);
       if (status != kExitOk) return status;
     }
     CodeHolder script;
-    // Without a globals file the script is the movie's first one and may
-    // declare the globals itself.
-    const int status = compile_file(o.script, o.globals == nullptr, o.header_only, host, score, script, err);
+    // Only the movie's globals script may declare globals; the host
+    // refuses them in any other script.
+    const int status = compile_file(o.script, o.globals_script, o.strict, o.header_only, host, score, script, err);
     if (status != kExitOk) return status;
 
     if (o.dump) {
@@ -216,7 +226,8 @@ int zenc_run(int argc, const char* const* argv, std::ostream& out, std::ostream&
         return kExitSave;
       }
       if (!write_file(o.save, bytes)) {
-        err << "zenc: cannot write " << o.save << '\n';
+        err << "zenc: " << o.save << ": cannot write the saved code; check that the folder exists and that "
+               "you may write there\n";
         return kExitSave;
       }
     }

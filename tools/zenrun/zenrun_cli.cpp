@@ -2,18 +2,18 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <fstream>
 #include <memory>
 #include <ostream>
-#include <sstream>
 
 #include "code/code.h"
 #include "engine/engine_state.h"
 #include "interp/host_values.h"
 #include "library.h"
 #include "movie_file.h"
+#include "movie_setup.h"
 #include "ref_host.h"
-#include "script_text.h"
+#include "script_file.h"
+#include "tool_files.h"
 
 namespace zenrun {
 namespace {
@@ -22,16 +22,13 @@ constexpr int kRunFailed = 1;
 constexpr int kCompileFailed = 2;
 
 const char* const kUsage =
-    "usage: zenrun [--movie FILE] [--globals FILE] [--push VALUE]... SCRIPT\n";
-
-bool read_file(const std::string& path, std::string& text) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream s;
-  s << in.rdbuf();
-  text = s.str();
-  return !in.bad();
-}
+    "usage: zenrun [--movie FILE] [--globals FILE] [--strict] [--push VALUE]... SCRIPT\n"
+    "  --movie FILE    the book the script runs in (see tools/zenc/README.md)\n"
+    "  --globals FILE  run FILE first, with the permission to declare globals\n"
+    "  --strict        read the scripts byte for byte, as a host would (otherwise\n"
+    "                  a line feed without CR is read as CR LF, with a note)\n"
+    "  --push VALUE    a parameter of SCRIPT: an integer, a real with a ., or text\n"
+    "exit: 0 ran, 1 run error, 2 compile, usage or file error\n";
 
 // Where debugprint lines go during a run.
 std::ostream* print_to = nullptr;
@@ -74,6 +71,7 @@ class Session {
   int main(const std::vector<std::string>& args) {
     std::string movie_path, globals_path, script_path;
     std::vector<std::string> pushes;
+    bool strict = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
       const std::string& a = args[i];
       bool has_value = i + 1 < args.size();
@@ -83,46 +81,41 @@ class Session {
         globals_path = args[++i];
       } else if (a == "--push" && has_value) {
         pushes.push_back(args[++i]);
-      } else if (a.size() > 1 && a[0] == '-' && a.rfind("--", 0) == 0) {
-        err_ << kUsage;
-        return kCompileFailed;
+      } else if (a == "--strict") {
+        strict = true;
+      } else if (a.rfind("--", 0) == 0) {
+        const bool takes_value = a == "--movie" || a == "--globals" || a == "--push";
+        return usage(takes_value ? "missing value after " + a : "unknown option " + a);
       } else if (script_path.empty()) {
         script_path = a;
       } else {
-        err_ << kUsage;
-        return kCompileFailed;
+        return usage("one script at a time");
       }
     }
-    if (script_path.empty()) {
-      err_ << kUsage;
-      return kCompileFailed;
-    }
+    if (script_path.empty()) return usage("");
 
-    MovieFile movie = default_movie();
+    zenhost::MovieFile movie = zenhost::default_movie();
     if (!movie_path.empty()) {
       std::string text, why;
-      if (!read_file(movie_path, text)) return cannot_read(movie_path);
-      if (!parse_movie(text, movie, why)) {
-        err_ << movie_path << ": " << why << '\n';
+      if (!zenhost::read_input(movie_path, "movie file", text, why)) return failed(why);
+      if (!zenhost::read_movie(text, movie, why)) {
+        err_ << movie_path << ':' << why << '\n';
         return kCompileFailed;
       }
     }
-    std::string script, globals;
-    if (!read_file(script_path, script)) return cannot_read(script_path);
-    if (!globals_path.empty() && !read_file(globals_path, globals)) return cannot_read(globals_path);
-    script = with_crlf(script);
-    globals = with_crlf(globals);
+    zenhost::ScriptText script, globals;
+    if (!globals_path.empty() && !load(globals_path, strict, globals)) return kCompileFailed;
+    if (!load(script_path, strict, script)) return kCompileFailed;
 
     zenprs::Library& lib = zenprs::library();
     zenhost::RefHost host(lib, movie.model);
-    set_locations(host, movie.locations, movie_path);
-    for (const InitialValue& iv : movie.values) set_initial(host, iv);
+    zenhost::set_up_movie(host, movie, movie_path);
     std::int32_t score = host.model().scores.front().handle;
 
     print_to = &out_;
     auto saved_debug = lib.builtins.debug;
     lib.builtins.debug = &print_line;
-    int status = run_all(host, score, globals_path, globals, script_path, script, pushes);
+    int status = run_all(host, score, globals_path, globals.bytes, script_path, script.bytes, pushes);
     lib.builtins.debug = saved_debug;
     print_to = nullptr;
     out_.flush();
@@ -130,53 +123,39 @@ class Session {
   }
 
  private:
-  int cannot_read(const std::string& path) {
-    err_ << path << ": cannot read the file\n";
+  int usage(const std::string& why) {
+    if (!why.empty()) err_ << "zenrun: " << why << '\n';
+    err_ << kUsage;
     return kCompileFailed;
   }
 
-  // Relative names in the movie file are taken from its folder.
-  static std::string beside(const std::string& movie_path, const std::string& name) {
-    if (name.empty() || name[0] == '/' || name[0] == '\\' || (name.size() > 1 && name[1] == ':')) return name;
-    const std::size_t cut = movie_path.find_last_of("\\/");
-    return cut == std::string::npos ? name : movie_path.substr(0, cut + 1) + name;
+  int failed(const std::string& why) {
+    err_ << "zenrun: " << why << '\n';
+    return kCompileFailed;
   }
 
-  static void set_locations(zenhost::RefHost& host, const MovieLocations& l, const std::string& movie_path) {
-    if (movie_path.empty()) return;
-    auto& out = host.locations;
-    out.base_file = beside(movie_path, l.base);
-    out.program_file = beside(movie_path, l.program);
-    out.movie_file = l.movie_file.empty() ? movie_path : beside(movie_path, l.movie_file);
-    out.full_movie_name = l.full_name.empty() ? out.movie_file : l.full_name;
-  }
-
-  static void set_initial(zenhost::RefHost& host, const InitialValue& iv) {
-    platform::Variant v;
-    if (iv.vartype == 8) {
-      v.get().vt = VT_BSTR;
-      v.get().bstrVal = zenprs::interp::widen_to_bstr(iv.text);
-    } else if (iv.vartype == 5) {
-      v.get().vt = VT_R8;
-      v.get().dblVal = std::strtod(iv.text.c_str(), nullptr);
-    } else {
-      v.get().vt = VT_I4;
-      v.get().lVal = static_cast<std::int32_t>(std::strtol(iv.text.c_str(), nullptr, 10));
+  bool load(const std::string& path, bool strict, zenhost::ScriptText& script) {
+    std::string why;
+    if (!zenhost::load_script(path, strict, script, why)) {
+      failed(why);
+      return false;
     }
-    host.set_value(iv.member, iv.id, v.get());
+    if (script.converted) err_ << zenhost::conversion_note(path, script) << '\n';
+    return true;
   }
 
   bool compile(zenhost::RefHost& host, zenprs::CodeObject& code, std::int32_t score, bool globals,
-               const std::string& path) {
+               const std::string& path, std::string_view text) {
     zenprs::CompileOutcome o;
     try {
       o = host.compile(code, score, globals);
     } catch (const std::exception& e) {
-      err_ << path << ":0: " << e.what() << " [0]\n";
+      err_ << zenhost::compile_error_line(path, 0, e.what(), 0) << '\n';
       return false;
     }
     if (o.ok) return true;
-    err_ << path << ':' << o.position << ": " << o.message << " [" << o.number << "]\n";
+    err_ << zenhost::compile_error_line(path, o.position, o.message, o.number) << '\n';
+    if (const std::string note = zenhost::stop_note(path, text, o.position); !note.empty()) err_ << note << '\n';
     return false;
   }
 
@@ -195,10 +174,10 @@ class Session {
     CodePtr globals_code;
     if (!globals_path.empty()) {
       globals_code.reset(zenprs::create_code(0, globals));
-      if (!compile(host, *globals_code, score, true, globals_path)) return kCompileFailed;
+      if (!compile(host, *globals_code, score, true, globals_path, globals)) return kCompileFailed;
     }
     CodePtr code(zenprs::create_code(0, script));
-    if (!compile(host, *code, score, false, script_path)) return kCompileFailed;
+    if (!compile(host, *code, score, false, script_path, script)) return kCompileFailed;
 
     if (globals_code) {
       if (int status = run_one(host, globals_code.get(), score, true)) return status;

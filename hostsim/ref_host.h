@@ -32,7 +32,7 @@
 
 #include "code/code.h"
 #include "compiler/compiler.h"
-#include "host_double.h"
+#include "compile_host.h"
 #include "interp/interpret_object.h"
 #include "library.h"
 #include "movie_model.h"
@@ -60,7 +60,7 @@ class RefHost {
   RefHost& operator=(const RefHost&) = delete;
 
   zenprs::Library& lib;
-  HostDouble compile_host;  // the compile-time side (global tables, name requests)
+  CompileHost compile_host;  // the compile-time side (global tables, name requests)
   MovieModel& model() { return compile_host.model; }
   std::int32_t movie() const { return compile_host.model.movie; }
 

@@ -2,8 +2,8 @@
 //   info callback   10100 -> s0 the global-variable table of (movie, score)
 //   compile callback 10046, 10047, 10048, 10049, 10050, 10051, 10066 answered
 //                   from the model; 10063 and 10072 recorded.
-// The callbacks are plain functions; they find their double by the movie
-// handle, so several doubles with different movie handles may coexist.
+// The callbacks are plain functions; they find their host by the movie
+// handle, so several hosts with different movie handles may coexist.
 #pragma once
 #include <cstdint>
 #include <map>
@@ -29,12 +29,12 @@ struct LoggedHint {
   std::int32_t paren_index = 0;
 };
 
-class HostDouble {
+class CompileHost {
  public:
-  HostDouble(zenprs::CompileState& st, MovieModel model);
-  ~HostDouble();
-  HostDouble(const HostDouble&) = delete;
-  HostDouble& operator=(const HostDouble&) = delete;
+  CompileHost(zenprs::CompileState& st, MovieModel model);
+  ~CompileHost();
+  CompileHost(const CompileHost&) = delete;
+  CompileHost& operator=(const CompileHost&) = delete;
 
   MovieModel model;
   std::vector<LoggedRequest> requests;  // every compile request, in order

@@ -300,7 +300,7 @@ void RefHost::answer(std::int32_t mv, std::int32_t score, std::int32_t code, Inf
       interp::set_record_pointer(r, 0, interpret_object(mv));
       return;
     case zenprs::kInfoGlobalTable:
-      HostDouble::info_callback(mv, score, code, &r);
+      CompileHost::info_callback(mv, score, code, &r);
       return;
     case zenprs::kInfoBaseFile:
     case 10085:

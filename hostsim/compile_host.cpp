@@ -1,4 +1,4 @@
-#include "host_double.h"
+#include "compile_host.h"
 
 #include <stdexcept>
 
@@ -6,29 +6,29 @@ namespace zenhost {
 
 namespace {
 
-std::map<std::int32_t, HostDouble*>& doubles() {
-  static std::map<std::int32_t, HostDouble*> m;
+std::map<std::int32_t, CompileHost*>& hosts() {
+  static std::map<std::int32_t, CompileHost*> m;
   return m;
 }
 
-HostDouble* find(std::int32_t movie) {
-  auto it = doubles().find(movie);
-  return it == doubles().end() ? nullptr : it->second;
+CompileHost* find(std::int32_t movie) {
+  auto it = hosts().find(movie);
+  return it == hosts().end() ? nullptr : it->second;
 }
 
 }  // namespace
 
-HostDouble::HostDouble(zenprs::CompileState& st, MovieModel m) : model(std::move(m)), st_(st) {
-  if (find(model.movie)) throw std::logic_error("two host doubles for one movie handle");
-  doubles()[model.movie] = this;
+CompileHost::CompileHost(zenprs::CompileState& st, MovieModel m) : model(std::move(m)), st_(st) {
+  if (find(model.movie)) throw std::logic_error("two compile hosts for one movie handle");
+  hosts()[model.movie] = this;
 }
 
-HostDouble::~HostDouble() {
-  doubles().erase(model.movie);
+CompileHost::~CompileHost() {
+  hosts().erase(model.movie);
   for (auto& [score, handle] : tables_) st_.global_tables.erase(handle);
 }
 
-std::int32_t HostDouble::global_table(std::int32_t score) {
+std::int32_t CompileHost::global_table(std::int32_t score) {
   auto it = tables_.find(score);
   if (it != tables_.end()) return it->second;
   std::int32_t h = st_.global_tables.create();
@@ -36,35 +36,35 @@ std::int32_t HostDouble::global_table(std::int32_t score) {
   return h;
 }
 
-const zenprs::VarTable* HostDouble::table(std::int32_t score) {
+const zenprs::VarTable* CompileHost::table(std::int32_t score) {
   return st_.global_tables.get(global_table(score));
 }
 
-zenprs::CompileParams HostDouble::params(std::int32_t score, bool globals_allowed, bool header_only) const {
+zenprs::CompileParams CompileHost::params(std::int32_t score, bool globals_allowed, bool header_only) const {
   zenprs::CompileParams p;
   p.movie = model.movie;
   p.score = score;
-  p.host = &HostDouble::compile_callback;
-  p.info = &HostDouble::info_callback;
+  p.host = &CompileHost::compile_callback;
+  p.info = &CompileHost::info_callback;
   p.globals_allowed = globals_allowed;
   p.header_only = header_only;
   return p;
 }
 
-void HOSTCALL HostDouble::info_callback(std::int32_t movie, std::int32_t score, std::int32_t code,
+void HOSTCALL CompileHost::info_callback(std::int32_t movie, std::int32_t score, std::int32_t code,
                                         zenprs::InfoRecord* record) {
-  HostDouble* d = find(movie);
+  CompileHost* d = find(movie);
   if (!d || !record) return;
   if (code == zenprs::kInfoGlobalTable && d->answer_tables) record->s[0] = d->global_table(score);
 }
 
-void HOSTCALL HostDouble::compile_callback(std::int32_t movie, std::int32_t score, std::int32_t message,
+void HOSTCALL CompileHost::compile_callback(std::int32_t movie, std::int32_t score, std::int32_t message,
                                            void* record) {
-  HostDouble* d = find(movie);
+  CompileHost* d = find(movie);
   if (d && record) d->answer(score, message, record);
 }
 
-void HostDouble::answer(std::int32_t score, std::int32_t message, void* record) {
+void CompileHost::answer(std::int32_t score, std::int32_t message, void* record) {
   using zenprs::CompileRequest;
   if (message == zenprs::kInfoParameterHint) {
     auto* h = static_cast<zenprs::HintRecord*>(record);
