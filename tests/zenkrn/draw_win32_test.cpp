@@ -93,6 +93,9 @@ class DrawWine : public ::testing::Test {
   // The pixel the window shows at stage position (x, y), read from the
   // screen and put back into the display's layout.
   uint32_t screen(int32_t x, int32_t y) {
+    // The presented pixels reach the screen once the queue has been pumped.
+    MSG m;
+    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&m);
     RECT w;
     GetWindowRect(window_, &w);
     HDC dc = GetDC(nullptr);
