@@ -9,11 +9,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "blend/blend.h"
 #include "display/colour.h"
 #include "stage_window.h"
+#include "window_screenshot.h"
 #include "zenkrn.h"
 
 namespace {
@@ -187,6 +189,11 @@ TEST_F(DrawWine, ComposeAFrameAndCutItToTheScreen) {
   ASSERT_EQ(DDSwap(display_, 0, 0, 0), 0);
   EXPECT_EQ(display_->last_present_result, 0);
   EXPECT_EQ(differences(composed, screen_frame()), 0);
+  // The picture in docs/ (see the README): ZEN_SCREENSHOTS names a folder.
+  const std::string folder = zentest::screenshot_folder("ZEN_SCREENSHOTS");
+  if (!folder.empty()) {
+    EXPECT_TRUE(zentest::write_window_bmp(window_, folder + "\\draw-composed.bmp"));
+  }
 }
 
 TEST_F(DrawWine, LabelsOpaqueClippedAndRefused) {
