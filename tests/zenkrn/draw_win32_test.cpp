@@ -138,14 +138,27 @@ class DrawWine : public ::testing::Test {
     ReleaseDC(nullptr, screen);
     return f;
   }
-  uint32_t screen(int32_t x, int32_t y) { return screen_frame().at(x, y); }
 
-  // Stage pixels that differ between the back surface and the screen.
-  int32_t differences(const Frame& back, const Frame& shown) {
-    int32_t n = 0;
-    for (int32_t y = 0; y < kHeight; ++y)
-      for (int32_t x = 0; x < kWidth; ++x) n += back.at(x, y) != shown.at(x, y);
-    return n;
+  // What `wrong` counts on the screen once it has caught up: 64-bit Wine
+  // shows a presented frame a little later, so the screen is read again
+  // until nothing is wrong or three seconds have passed.
+  template <class Wrong>
+  int32_t settled(Wrong wrong) {
+    const DWORD start = GetTickCount();
+    for (;;) {
+      const int32_t n = wrong(screen_frame());
+      if (n == 0 || GetTickCount() - start > 3000) return n;
+      Sleep(20);
+    }
+  }
+  // Stage pixels the screen does not show as in `expected`.
+  int32_t unshown(const Frame& expected) {
+    return settled([&](const Frame& shown) {
+      int32_t n = 0;
+      for (int32_t y = 0; y < kHeight; ++y)
+        for (int32_t x = 0; x < kWidth; ++x) n += expected.at(x, y) != shown.at(x, y);
+      return n;
+    });
   }
 
   int32_t window_width_ = kWidth, window_height_ = kHeight;
@@ -188,7 +201,7 @@ TEST_F(DrawWine, ComposeAFrameAndCutItToTheScreen) {
   // Cut to the screen: the window shows the whole frame as composed.
   ASSERT_EQ(DDSwap(display_, 0, 0, 0), 0);
   EXPECT_EQ(display_->last_present_result, 0);
-  EXPECT_EQ(differences(composed, screen_frame()), 0);
+  EXPECT_EQ(unshown(composed), 0);
   // The picture in docs/ (see the README): ZEN_SCREENSHOTS names a folder.
   const std::string folder = zentest::screenshot_folder("ZEN_SCREENSHOTS");
   if (!folder.empty()) {
@@ -289,27 +302,29 @@ TEST_F(DrawWine, TransitionsEndOnTheirFrames) {
   // An unknown code presents nothing: the screen keeps red.
   ASSERT_EQ(DDSwap(display_, 999, 100, 0), 0);
   EXPECT_EQ(display_->last_present_result, 0);
-  EXPECT_EQ(differences(red, screen_frame()), 0);
+  EXPECT_EQ(unshown(red), 0);
   // The dissolve ends on the new frame, on screen and in the back surface.
   ASSERT_EQ(DDSwap(display_, 301, 0, 0), 0);
-  EXPECT_EQ(screen(10, 10), colour(kGreen));
   EXPECT_EQ(pixel(10, 10), colour(kGreen));
+  EXPECT_EQ(unshown(back_frame()), 0);
   // Interlace, wipes, openings and closings end with the whole frame on
   // screen (a frame of four colours, so a piece in the wrong place shows).
-  for (int32_t code : {101, 201, 202, 203, 204, 401, 402, 403, 501, 502, 503}) {
+  // One of each kind of strip walk: every code's pieces are checked in the
+  // native schedule tests, and each strip costs a blit to the screen.
+  for (int32_t code : {101, 202, 203, 402, 403, 501, 503}) {
     fill(whole, code % 2 ? kBlue : kRed);
     fill({0, 0, kWidth / 2 + 1, kHeight / 2 - 1}, kWhite);
     fill({kWidth / 2 + 1, kHeight / 2 - 1, kWidth, kHeight}, kGreen);
     ASSERT_EQ(DDSwap(display_, code, 0, 0), 0);
-    EXPECT_EQ(differences(back_frame(), screen_frame()), 0) << code;
+    EXPECT_EQ(unshown(back_frame()), 0) << code;
   }
   // A fade leaves its colour in the back surface and on screen.
   ASSERT_EQ(DDSwap(display_, 602, 0, 0), 0);
   EXPECT_EQ(pixel(10, 10), colour(kWhite));
-  EXPECT_EQ(screen(10, 10), colour(kWhite));
+  EXPECT_EQ(unshown(back_frame()), 0);
   ASSERT_EQ(DDSwap(display_, 601, 0, 0), 0);
   EXPECT_EQ(pixel(300, 200), colour(0));
-  EXPECT_EQ(screen(300, 200), colour(0));
+  EXPECT_EQ(unshown(back_frame()), 0);
 }
 
 // A window twice the stage's size.
@@ -328,13 +343,17 @@ TEST_F(DrawWineBigWindow, ScaledCutStretchesTheFrameOverTheWindow) {
   ASSERT_EQ(SetDoScale(display_, 1), 0);
   ASSERT_EQ(DDSwap(display_, 0, 0, 0), 0);
   EXPECT_EQ(display_->last_present_result, 0);
-  const Frame shown = screen_frame();
-  ASSERT_EQ(shown.width, 2 * kWidth);
-  int32_t wrong = 0;
-  for (int32_t y = 0; y < kHeight; ++y)
-    for (int32_t x = 0; x < kWidth; ++x)
-      wrong += shown.at(2 * x, 2 * y) != composed.at(x, y) || shown.at(2 * x + 1, 2 * y + 1) != composed.at(x, y);
-  EXPECT_EQ(wrong, 0);
+  ASSERT_EQ(screen_frame().width, 2 * kWidth);
+  // Each stage pixel covers two by two pixels of the window.
+  EXPECT_EQ(settled([&](const Frame& shown) {
+              int32_t wrong = 0;
+              for (int32_t y = 0; y < kHeight; ++y)
+                for (int32_t x = 0; x < kWidth; ++x)
+                  wrong += shown.at(2 * x, 2 * y) != composed.at(x, y) ||
+                           shown.at(2 * x + 1, 2 * y + 1) != composed.at(x, y);
+              return wrong;
+            }),
+            0);
 }
 
 TEST_F(DrawWineBigWindow, UnscaledCutKeepsTheStageSize) {
@@ -342,7 +361,7 @@ TEST_F(DrawWineBigWindow, UnscaledCutKeepsTheStageSize) {
   const Frame composed = back_frame();
   ASSERT_EQ(SetDoScale(display_, 0), 0);
   ASSERT_EQ(DDSwap(display_, 0, 0, 0), 0);
-  EXPECT_EQ(differences(composed, screen_frame()), 0);
+  EXPECT_EQ(unshown(composed), 0);
 }
 
 }  // namespace
