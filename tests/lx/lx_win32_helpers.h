@@ -10,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+#include "window_screenshot.h"
+
 namespace lxtest {
 
 inline std::string bin_dir() {
@@ -219,44 +221,11 @@ inline std::wstring box_wtext(HWND box) {
 // When LX_SCREENSHOTS names a folder, writes what the screen shows of
 // `window` there as NAME.bmp (24 bits); otherwise does nothing.
 inline void save_screenshot_if_asked(HWND window, const std::string& name) {
-  char folder[MAX_PATH] = "";
-  if (!GetEnvironmentVariableA("LX_SCREENSHOTS", folder, MAX_PATH) || !folder[0]) return;
+  const std::string folder = zentest::screenshot_folder("LX_SCREENSHOTS");
+  if (folder.empty()) return;
   RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
   Sleep(500);  // the server paints on its own thread
-  RECT r;
-  GetWindowRect(window, &r);
-  const int w = r.right - r.left, h = r.bottom - r.top;
-  HDC screen = GetDC(nullptr);
-  HDC memory = CreateCompatibleDC(screen);
-  HBITMAP bitmap = CreateCompatibleBitmap(screen, w, h);
-  HGDIOBJ old = SelectObject(memory, bitmap);
-  BitBlt(memory, 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
-  SelectObject(memory, old);
-  BITMAPINFOHEADER info = {};
-  info.biSize = sizeof info;
-  info.biWidth = w;
-  info.biHeight = h;
-  info.biPlanes = 1;
-  info.biBitCount = 24;
-  const DWORD stride = (static_cast<DWORD>(w) * 3 + 3) & ~3u;
-  std::string pixels(stride * static_cast<DWORD>(h), '\0');
-  GetDIBits(memory, bitmap, 0, static_cast<UINT>(h), &pixels[0],
-            reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS);
-  DeleteObject(bitmap);
-  DeleteDC(memory);
-  ReleaseDC(nullptr, screen);
-  BITMAPFILEHEADER file = {};
-  file.bfType = 0x4D42;
-  file.bfOffBits = sizeof file + sizeof info;
-  file.bfSize = file.bfOffBits + static_cast<DWORD>(pixels.size());
-  HANDLE out = CreateFileA((std::string(folder) + "\\" + name + ".bmp").c_str(), GENERIC_WRITE,
-                           0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (out == INVALID_HANDLE_VALUE) return;
-  DWORD written = 0;
-  WriteFile(out, &file, sizeof file, &written, nullptr);
-  WriteFile(out, &info, sizeof info, &written, nullptr);
-  WriteFile(out, pixels.data(), static_cast<DWORD>(pixels.size()), &written, nullptr);
-  CloseHandle(out);
+  zentest::write_window_bmp(window, folder + "\\" + name + ".bmp");
 }
 
 }  // namespace lxtest

@@ -15,27 +15,12 @@
 #include "display/colour.h"
 #include "display/entry.h"
 #include "picture_files.h"
+#include "stage_window.h"
 #include "zenkrn.h"
 
 namespace {
 
 constexpr int32_t kWidth = 640, kHeight = 480;
-
-LRESULT CALLBACK plain_proc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProcA(w, m, wp, lp); }
-
-HWND make_window() {
-  static bool registered = false;
-  if (!registered) {
-    WNDCLASSA wc{};
-    wc.lpfnWndProc = plain_proc;
-    wc.hInstance = GetModuleHandleA(nullptr);
-    wc.lpszClassName = "ZenDisplayTest";
-    RegisterClassA(&wc);
-    registered = true;
-  }
-  return CreateWindowA("ZenDisplayTest", "stage", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 700, 560, nullptr, nullptr,
-                       GetModuleHandleA(nullptr), nullptr);
-}
 
 int screen_depth() {
   HDC dc = GetDC(nullptr);
@@ -60,7 +45,7 @@ uint32_t pixel_at(const TZenSurfaceDesc& desc, int bytes, int32_t x, int32_t y) 
 class DisplayWine : public ::testing::Test {
  protected:
   void SetUp() override {
-    window_ = make_window();
+    window_ = zenkrn_test::make_stage_window(WS_OVERLAPPEDWINDOW, 700, 560);
     ASSERT_NE(window_, nullptr);
     base_ = dir_.file("book.zb");
     config_ = {0, 0, 0, kWidth, kHeight, 0, window_, 0, 1};

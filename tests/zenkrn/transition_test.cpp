@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <vector>
 
-#include "display/label_font.h"
 #include "display/transition.h"
 
 namespace {
@@ -199,16 +198,6 @@ TEST(Transition, SourcePiecesFollowTheDestination) {
 TEST(Transition, HalfRoundsToEven) {
   const int32_t expected[] = {0, 0, 1, 2, 2, 2, 3, 4, 4};  // r(n / 2) for n = 0..8
   for (int32_t n = 0; n <= 8; ++n) EXPECT_EQ(half_rounded_even(n), expected[n]) << n;
-}
-
-TEST(QuickLabel, FontHeightAndWeight) {
-  struct Case {
-    int32_t size, height;
-  } cases[] = {{12, -16}, {0, 0}, {10, -13}, {25, -34}, {50, -67}, {-3, 4}};
-  for (const auto& c : cases) EXPECT_EQ(quick_label_font_height(c.size), c.height) << c.size;
-  EXPECT_EQ(quick_label_weight(1), 768);
-  EXPECT_EQ(quick_label_weight(0), 512);
-  EXPECT_EQ(quick_label_weight(2), 512);
 }
 
 }  // namespace

@@ -493,6 +493,36 @@ int32_t ZENCALL DDRectangle(TZenDDraw* display, const TZenRect* rect, uint32_t c
 int32_t ZENCALL DDRectangleBlend(TZenDDraw* display, int32_t left, int32_t top, int32_t right, int32_t bottom,
                                  uint32_t colour, int32_t level);
 
+/* ---- Labels ----
+ * Word-wrapped text drawn with GDI into a rectangle of the back surface,
+ * inside the display's clip rectangle. Colours are GDI colour values. */
+
+/* A GDI logical font (LOGFONTA's layout, 60 bytes). */
+typedef struct TLabelFont {
+  int32_t height, width, escapement, orientation, weight;
+  uint8_t italic, underline, strike_out, char_set;
+  uint8_t out_precision, clip_precision, quality, pitch_and_family;
+  char face_name[32]; /* zero-terminated */
+} TLabelFont;
+
+/* 72 bytes: the mode at 0, the colours at 4 and 8, the font at 12. */
+typedef struct TLabelStyle {
+  int16_t background_mode; /* 1 transparent, 2 opaque (the rectangle is filled first) */
+  uint32_t text_colour;
+  uint32_t background_colour;
+  TLabelFont font;
+} TLabelStyle;
+
+/* 0 or GDI's result of releasing the back surface's context; 10 missing
+ * display or back surface, 11 missing style or rectangle, 13 the rectangle
+ * lies outside the clip rectangle, 14 the font could not be made. */
+int32_t ZENCALL DDLabel(TZenDDraw* display, const TLabelStyle* style, const TZenRect* rect, const char* text);
+/* DDLabel with a font of point size (height round(-size * 1.34), halves to
+ * even), weight 768 when bold is 1 else 512; italic and underline 0 or 1. */
+int32_t ZENCALL DDQuickLabel(TZenDDraw* display, const char* text, const char* face_name, int32_t size,
+                             uint8_t italic, int32_t bold, uint8_t underline, const TZenRect* rect,
+                             int16_t background_mode, uint32_t text_colour, uint32_t background_colour);
+
 /* ---- Frame presentation ----
  * The back surface to the screen, through a transition: 0 cut, 101
  * interlace, 201-204 wipes, 301 dissolve, 401-403 openings, 501-503

@@ -97,7 +97,7 @@ HRESULT make_windowed(TZenDDraw* d) {
   HRESULT hr = direct_draw(d)->SetCooperativeLevel(window_of(d), DDSCL_NORMAL);
   if (FAILED(hr)) return hr;
   IDirectDrawSurface2* primary = nullptr;
-  if (FAILED(hr = create_surface(direct_draw(d), 1, 1, DDSCAPS_PRIMARYSURFACE, &primary))) return hr;
+  if (FAILED(hr = create_primary(direct_draw(d), &primary))) return hr;
   d->primary = primary;
   if (FAILED(hr = make_windowed_back(d))) return hr;
   return make_primary_clipper(d);

@@ -7,6 +7,7 @@
 #include "display/transition.h"
 #include "draw.h"
 #include "library.h"
+#include "platform/clock.h"
 #include "store.h"
 #include "surfaces.h"
 
@@ -14,11 +15,12 @@ namespace zenkrn::display {
 namespace {
 
 // Busy wait on the millisecond counter: short steps keep their timing
-// better than a sleep would.
+// better than a sleep would. Not on the tick count: it advances about every
+// 16 ms, and a wipe of 480 one-millisecond pauses took 7.7 s, not 0.48 s.
 void pause_ms(int32_t ms) {
   if (ms <= 0) return;
-  const DWORD start = GetTickCount();
-  while (GetTickCount() - start < static_cast<DWORD>(ms)) {
+  const uint32_t start = platform::milliseconds();
+  while (platform::milliseconds() - start < static_cast<uint32_t>(ms)) {
   }
 }
 

@@ -11,6 +11,17 @@ HRESULT to_surface2(IDirectDrawSurface* s, IDirectDrawSurface2** out) {
   return hr;
 }
 
+namespace {
+
+HRESULT create_from(IDirectDraw2* dd, DDSURFACEDESC& desc, IDirectDrawSurface2** out) {
+  IDirectDrawSurface* s = nullptr;
+  const HRESULT hr = dd->CreateSurface(&desc, &s, nullptr);
+  if (FAILED(hr)) return hr;
+  return to_surface2(s, out);
+}
+
+}  // namespace
+
 HRESULT create_surface(IDirectDraw2* dd, int32_t width, int32_t height, DWORD caps, IDirectDrawSurface2** out) {
   *out = nullptr;
   if (width <= 0 || height <= 0) return DDERR_INVALIDPARAMS;
@@ -21,10 +32,17 @@ HRESULT create_surface(IDirectDraw2* dd, int32_t width, int32_t height, DWORD ca
   desc.dwWidth = static_cast<DWORD>(width);
   desc.dwHeight = static_cast<DWORD>(height);
   desc.ddsCaps.dwCaps = caps;
-  IDirectDrawSurface* s = nullptr;
-  const HRESULT hr = dd->CreateSurface(&desc, &s, nullptr);
-  if (FAILED(hr)) return hr;
-  return to_surface2(s, out);
+  return create_from(dd, desc, out);
+}
+
+HRESULT create_primary(IDirectDraw2* dd, IDirectDrawSurface2** out) {
+  *out = nullptr;
+  DDSURFACEDESC desc;
+  std::memset(&desc, 0, sizeof desc);
+  desc.dwSize = sizeof desc;
+  desc.dwFlags = DDSD_CAPS;
+  desc.ddsCaps.dwCaps = DDSCAPS_PRIMARYSURFACE;
+  return create_from(dd, desc, out);
 }
 
 HRESULT create_offscreen(IDirectDraw2* dd, int32_t width, int32_t height, bool video_allowed,

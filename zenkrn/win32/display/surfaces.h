@@ -39,6 +39,9 @@ inline IDirectDrawPalette* palette(void* p) { return static_cast<IDirectDrawPale
 
 // One surface of w x h with these capabilities, as its second interface.
 HRESULT create_surface(IDirectDraw2* dd, int32_t width, int32_t height, DWORD caps, IDirectDrawSurface2** out);
+// The windowed primary: the screen itself, so no size is given (Wine would
+// otherwise make a primary of the size asked for).
+HRESULT create_primary(IDirectDraw2* dd, IDirectDrawSurface2** out);
 // Off-screen-plain (video allowed) or system memory, then once more with
 // off-screen-plain plus system memory.
 HRESULT create_offscreen(IDirectDraw2* dd, int32_t width, int32_t height, bool video_allowed,
