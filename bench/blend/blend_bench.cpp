@@ -158,7 +158,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
       if (r.run_type != Run::RT_Iteration || r.error_occurred) continue;
       // CPU time: the machine may be shared, and each case runs on one thread.
       const double s = r.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(r.time_unit);
-      seconds[r.benchmark_name()] = s;
+      seconds[r.run_name.function_name] = s;  // the name without /min_time:...
     }
   }
 };
