@@ -3,7 +3,10 @@
 //    SQLite table of the same names queried by primary key;
 //  - AddMultipleFiles of 10 000 files against `tar -cf` of the same files;
 //  - ExtractFile of all of them against `tar -xf`.
-// usage: base_bench [WORK_FOLDER]   (default: a new folder under /tmp)
+// usage: base_bench [WORK_FOLDER]   (default: a new folder in /dev/shm, else
+// in the temporary folder). The memory file system keeps the 100 000 source
+// files from timing the disk of a shared machine rather than the code: both
+// sides of each comparison work in the same folder.
 // ZEN_BENCH_QUICK: a base of 20 000 items and batches of 2 000 files.
 #include <sqlite3.h>
 #include <unistd.h>
@@ -69,7 +72,9 @@ double run(const std::string& cmd) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const fs::path work = argc > 1 ? fs::path(argv[1]) : fs::temp_directory_path() / ("zb-bench-" + std::to_string(getpid()));
+  std::error_code no_shm;
+  const fs::path scratch = fs::is_directory("/dev/shm", no_shm) ? fs::path("/dev/shm") : fs::temp_directory_path();
+  const fs::path work = argc > 1 ? fs::path(argv[1]) : scratch / ("zb-bench-" + std::to_string(getpid()));
   fs::remove_all(work);
   fs::create_directories(work);
   std::mt19937 rng(42);
