@@ -3,7 +3,11 @@
 //    SQLite table of the same names queried by primary key;
 //  - AddMultipleFiles of 10 000 files against `tar -cf` of the same files;
 //  - ExtractFile of all of them against `tar -xf`.
-// usage: base_bench [WORK_FOLDER]   (default: a new folder under /tmp)
+// usage: base_bench [WORK_FOLDER]   (default: a new folder in /dev/shm, else
+// in the temporary folder). The memory file system keeps the 100 000 source
+// files from timing the disk of a shared machine rather than the code: both
+// sides of each comparison work in the same folder.
+// ZEN_BENCH_QUICK: a base of 20 000 items and batches of 2 000 files.
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -16,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_result.h"
 #include "zenkrn.h"
 
 namespace fs = std::filesystem;
@@ -67,11 +72,14 @@ double run(const std::string& cmd) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const fs::path work = argc > 1 ? fs::path(argv[1]) : fs::temp_directory_path() / ("zb-bench-" + std::to_string(getpid()));
+  std::error_code no_shm;
+  const fs::path scratch = fs::is_directory("/dev/shm", no_shm) ? fs::path("/dev/shm") : fs::temp_directory_path();
+  const fs::path work = argc > 1 ? fs::path(argv[1]) : scratch / ("zb-bench-" + std::to_string(getpid()));
   fs::remove_all(work);
   fs::create_directories(work);
   std::mt19937 rng(42);
-  const int kItems = 100000, kBatch = 10000, kLookups = 1000000;
+  const bool quick = bench::quick();
+  const int kItems = quick ? 20000 : 100000, kBatch = quick ? 2000 : 10000, kLookups = quick ? 200000 : 1000000;
 
   // 1. Lookups.
   const fs::path big_src = work / "big";
@@ -124,6 +132,8 @@ int main(int argc, char** argv) {
   sqlite3_close(db);
   std::printf("lookups: GetFile %.0f/s, SQLite by primary key %.0f/s (x%.2f)\n", base_rate, sqlite_rate,
               base_rate / sqlite_rate);
+  bench::result("base.lookup", bench::text("GetFile %.0f/s in %d items", base_rate, kItems),
+                bench::text("SQLite primary key %.0f/s", sqlite_rate), base_rate / sqlite_rate);
 
   // 2. Adding 10 000 files.
   const fs::path src = work / "batch";
@@ -133,6 +143,8 @@ int main(int argc, char** argv) {
   const double add = add_all(batch, src, kBatch);
   const double tar_c = run("cd '" + src.string() + "' && tar -cf '" + (work / "batch.tar").string() + "' item*.txt");
   std::printf("adding %d files: AddMultipleFiles %.3f s, tar -cf %.3f s (x%.2f)\n", kBatch, add, tar_c, tar_c / add);
+  bench::result("base.add", bench::text("AddMultipleFiles %d files %.3f s", kBatch, add),
+                bench::text("tar -cf %.3f s", tar_c), tar_c / add);
 
   // 3. Extracting them.
   const fs::path out = work / "out", tar_out = work / "tar-out";
@@ -147,6 +159,8 @@ int main(int argc, char** argv) {
   const double tar_x = run("cd '" + tar_out.string() + "' && tar -xf '" + (work / "batch.tar").string() + "'");
   std::printf("extracting %d files: ExtractFile %.3f s, tar -xf %.3f s (x%.2f)\n", kBatch, extract, tar_x,
               tar_x / extract);
+  bench::result("base.extract", bench::text("ExtractFile %d files %.3f s", kBatch, extract),
+                bench::text("tar -xf %.3f s", tar_x), tar_x / extract);
 
   fs::remove_all(work);
   return sum == 42 ? 2 : 0;

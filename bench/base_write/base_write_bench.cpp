@@ -5,6 +5,7 @@
 // against copying the whole base once (what a writer that rebuilds the base
 // beside the old one pays at least).
 // usage: base_write_bench [WORK_FOLDER] [ROUNDS]   (default: /tmp, 5)
+// ZEN_BENCH_QUICK: a 64 MB base instead of 256 MB, 3 rounds.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_result.h"
 #include "zenkrn.h"
 
 namespace fs = std::filesystem;
@@ -86,18 +88,24 @@ double copy_once(const std::string& base, int rounds) {
 
 int main(int argc, char** argv) {
   const fs::path dir = fs::path(argc > 1 ? argv[1] : "/tmp") / "zb-write-bench";
-  const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
+  const bool quick = bench::quick();
+  const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : quick ? 3 : 5;
+  const int large_mb = quick ? 64 : 256;
   fs::create_directories(dir);
   const std::string small = make_base(dir, "small.zb", std::size_t{1} << 20);
-  const std::string large = make_base(dir, "large.zb", std::size_t{256} << 20);
+  const std::string large = make_base(dir, "large.zb", std::size_t(large_mb) << 20);
   const double t_small = add_one(small, dir, rounds);
   const double t_large = add_one(large, dir, rounds);
   const double t_copy = copy_once(large, std::min(rounds, 3));
   std::printf("add 1 KB to a 1 MB base:    %.6f s\n", t_small);
-  std::printf("add 1 KB to a 256 MB base:  %.6f s\n", t_large);
-  std::printf("ratio 256 MB / 1 MB:        %.2f\n", t_large / t_small);
-  std::printf("anchor, copy of the 256 MB base (cp + sync): %.3f s; add / copy = %.4f\n", t_copy,
+  std::printf("add 1 KB to a %d MB base:  %.6f s\n", large_mb, t_large);
+  std::printf("ratio %d MB / 1 MB:        %.2f\n", large_mb, t_large / t_small);
+  std::printf("anchor, copy of the %d MB base (cp + sync): %.3f s; add / copy = %.4f\n", large_mb, t_copy,
               t_large / t_copy);
+  bench::result("base_write.copy", bench::text("add 1 KB to %d MB %.2f ms", large_mb, t_large * 1e3),
+                bench::text("cp + sync of the base %.0f ms", t_copy * 1e3), t_copy / t_large);
+  bench::result("base_write.growth", bench::text("add 1 KB to %d MB %.2f ms", large_mb, t_large * 1e3),
+                bench::text("add 1 KB to 1 MB %.2f ms", t_small * 1e3), t_small / t_large);
   fs::remove_all(dir);
   return 0;
 }

@@ -2,6 +2,8 @@
 // the plain rule (named anchor "reference"), memcpy of the same bytes and,
 // when built with it, pixman compositing the same images with OVER through a
 // constant alpha. Prints bytes per second per case and then the ratios.
+// Each case runs for at least 0.2 s of CPU time (0.05 s with ZEN_BENCH_QUICK);
+// --benchmark_min_time overrides it.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -11,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_result.h"
 #include "blend/blend.h"
 
 #if ZEN_BENCH_PIXMAN
@@ -155,12 +158,20 @@ class RatioReporter : public benchmark::ConsoleReporter {
       if (r.run_type != Run::RT_Iteration || r.error_occurred) continue;
       // CPU time: the machine may be shared, and each case runs on one thread.
       const double s = r.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(r.time_unit);
-      seconds[r.benchmark_name()] = s;
+      seconds[r.run_name.function_name] = s;  // the name without /min_time:...
     }
   }
 };
 
+// One line of the ratio table.
+struct Row {
+  const char* op;
+  const char* bits;
+  double gbps, memcpy, pixman, fast;  // the three times in seconds per image
+};
+
 void print_ratios(const RatioReporter& rep) {
+  std::vector<Row> results;
   auto t = [&](const std::string& n) {
     auto it = rep.seconds.find(n);
     return it == rep.seconds.end() ? 0.0 : it->second;
@@ -181,30 +192,39 @@ void print_ratios(const RatioReporter& rep) {
       if (memcpy_t > 0) std::snprintf(mem, sizeof mem, "%.0f%%", 100.0 * memcpy_t / fast);
       if (ref_t > 0) std::snprintf(ref, sizeof ref, "%.1fx", ref_t / fast);
       if (pix_t > 0) std::snprintf(pix, sizeof pix, "%.2fx", pix_t / fast);
-      std::printf("%-6s %-5s %10.2f %12s %12s %12s\n", op == std::string("BlitBlend") ? "blit" : "rect", f.name,
-                  bytes / fast / 1e9, mem, ref, pix);
+      const char* short_op = op == std::string("BlitBlend") ? "blit" : "rect";
+      std::printf("%-6s %-5s %10.2f %12s %12s %12s\n", short_op, f.name, bytes / fast / 1e9, mem, ref, pix);
+      results.push_back({short_op, f.name, bytes / fast / 1e9, memcpy_t, pix_t, fast});
     }
+  }
+  for (const Row& r : results) {
+    const std::string name = std::string("blend.") + r.op + r.bits;
+    const std::string figure = bench::text("%s %s-bit %.2f GB/s", r.op, r.bits, r.gbps);
+    if (r.pixman > 0) bench::result(name + "-pixman", figure, bench::text("pixman OVER %.2f GB/s", r.gbps * r.fast / r.pixman), r.pixman / r.fast);
+    if (r.memcpy > 0) bench::result(name + "-memcpy", figure, bench::text("memcpy %.2f GB/s", r.gbps * r.fast / r.memcpy), r.memcpy / r.fast);
   }
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  bool min_time_given = false;
+  for (int i = 1; i < argc; ++i) min_time_given = min_time_given || std::strstr(argv[i], "--benchmark_min_time");
+  const double min_time = bench::quick() ? 0.05 : 0.2;
+  auto add = [&](const std::string& name, void (*fn)(benchmark::State&, PixelFormat), PixelFormat pf) {
+    auto* b = benchmark::RegisterBenchmark(name.c_str(), fn, pf)->Unit(benchmark::kMicrosecond);
+    if (!min_time_given) b->MinTime(min_time);
+  };
   for (const Format& f : kFormats) {
     const std::string n = f.name;
-    const PixelFormat pf = f.format;
-    benchmark::RegisterBenchmark(("BlitBlend/" + n + "/fast").c_str(), blit_fast, pf)->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark(("BlitBlend/" + n + "/reference").c_str(), blit_reference, pf)
-        ->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark(("RectBlend/" + n + "/fast").c_str(), rect_fast, pf)->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark(("RectBlend/" + n + "/reference").c_str(), rect_reference, pf)
-        ->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark(("Memcpy/" + n).c_str(), copy_memcpy, pf)->Unit(benchmark::kMicrosecond);
+    add("BlitBlend/" + n + "/fast", blit_fast, f.format);
+    add("BlitBlend/" + n + "/reference", blit_reference, f.format);
+    add("RectBlend/" + n + "/fast", rect_fast, f.format);
+    add("RectBlend/" + n + "/reference", rect_reference, f.format);
+    add("Memcpy/" + n, copy_memcpy, f.format);
 #if ZEN_BENCH_PIXMAN
-    benchmark::RegisterBenchmark(("BlitBlend/" + n + "/pixman").c_str(), blit_pixman, pf)
-        ->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark(("RectBlend/" + n + "/pixman").c_str(), rect_pixman, pf)
-        ->Unit(benchmark::kMicrosecond);
+    add("BlitBlend/" + n + "/pixman", blit_pixman, f.format);
+    add("RectBlend/" + n + "/pixman", rect_pixman, f.format);
 #endif
   }
 #if !defined(NDEBUG) || defined(__SANITIZE_ADDRESS__)

@@ -15,6 +15,7 @@
 //
 // usage: compile_bench [--seed N] [--bytes N] [--rounds N] [--write DIR] [--luac PATH]
 //                      [--ours-only SECONDS]   (only our compile, for a profiler)
+// ZEN_BENCH_QUICK: 3 rounds and 20 luac runs per round instead of 7 and 60.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -30,6 +31,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_result.h"
 #include "code/code.h"
 #include "compiler/compiler.h"
 #include "compile_host.h"
@@ -92,7 +94,7 @@ void report_failure(const std::string& source, const zenprs::CompileOutcome& o) 
 int main(int argc, char** argv) {
   std::uint32_t seed = 2024;
   std::size_t bytes = 30000;
-  int rounds = 7;
+  int rounds = bench::quick() ? 3 : 7;
   std::string write_dir, luac = "luac5.4";
   double ours_only = 0;
   for (int i = 1; i < argc; ++i) {
@@ -171,7 +173,7 @@ int main(int argc, char** argv) {
   }
 
   std::vector<double> ours, luac_sub, luac_copies;
-  const int runs = 60;  // luac runs per round on each file
+  const int runs = bench::quick() ? 20 : 60;  // luac runs per round on each file
   for (int r = 0; r < rounds; ++r) {
     // Ours: as many compiles as fit in about 0.2 s.
     int n = 0;
@@ -221,6 +223,11 @@ int main(int argc, char** argv) {
   std::printf("%-40s %12.3f %12.0f %9.2fx\n", "luac -p (b), copies in one file", t_copies * 1e3,
               kb_lua / t_copies, t_copies / t_ours);
   std::printf("\nratio = luac's time / ours for the same program (above 1: ours compiles faster)\n");
+  const std::string figure = bench::text("zenprs %.2f ms/compile", t_ours * 1e3);
+  bench::result("compile.luac-startup", figure, bench::text("luac5.4 -p, start-up subtracted %.2f ms", t_sub * 1e3),
+                t_sub / t_ours);
+  bench::result("compile.luac-copies", figure, bench::text("luac5.4 -p, %d copies %.2f ms", kCopies, t_copies * 1e3),
+                t_copies / t_ours);
 
   if (write_dir.empty()) fs::remove_all(work);
   return 0;

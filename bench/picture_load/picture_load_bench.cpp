@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_result.h"
 #include "picture_files.h"
 #include "platform/picture.h"
 #include "zenkrn.h"
@@ -85,6 +86,9 @@ int main() {
       DDRemoveBitmap(display, &entry);
     });
     std::printf("%-12s %11.2f ms %15.2f ms %8.2f\n", name, decode, load, load / decode);
+    bench::result(std::string("picture_load.") + (std::string(name).find(".png") != std::string::npos ? "png" : "bmp"),
+                  bench::text("load to surface %.2f ms", load), bench::text("decode alone (WIC) %.2f ms", decode),
+                  decode / load);
   }
   DDDestroy(&display);
   DestroyWindow(window);

@@ -3,7 +3,7 @@
 // the script is faster). Each program also prints a check value so both
 // sides are seen to do the same work.
 //
-//   script_vs_lua [repeats]     (best of `repeats` runs, default 3)
+//   script_vs_lua [repeats]     (best of `repeats` runs, default 3; 1 with ZEN_BENCH_QUICK)
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +16,7 @@ extern "C" {
 #include <lualib.h>
 }
 
+#include "bench_result.h"
 #include "code/code.h"
 #include "interp/host_values.h"
 #include "library.h"
@@ -25,28 +26,29 @@ namespace {
 
 struct Program {
   const char* name;
+  const char* key;     // the name in RESULT lines
   const char* script;  // prints its check value with debugprint... through a by-ref parameter
   const char* lua;     // returns its check value
 };
 
 // Each script leaves its check value in the by-reference parameter r.
 const Program kPrograms[] = {
-    {"integer loop, 10 million additions",
+    {"integer loop, 10 million additions", "integer-loop",
      "procedure(r : real);\r\nvar i : integer;\r\nvar x : integer;\r\n"
      "begin x := 0; for i := 1 to 10000000 do x := x + 1; r := x end.",
      "local x = 0 for i = 1, 10000000 do x = x + 1 end return x"},
-    {"nested loop over a 10 000-element array",
+    {"nested loop over a 10 000-element array", "array-loop",
      "procedure(r : real);\r\nvar a[1..10000] : integer;\r\nvar i : integer;\r\nvar j : integer;\r\n"
      "begin for i := 1 to 10000 do a[i] := 0;\r\n"
      "for j := 1 to 100 do for i := 1 to 10000 do a[i] := a[i] + i;\r\n"
      "r := a[10000] end.",
      "local a = {} for i = 1, 10000 do a[i] = 0 end "
      "for j = 1, 100 do for i = 1, 10000 do a[i] = a[i] + i end end return a[10000]"},
-    {"string building, 100 000 characters",
+    {"string building, 100 000 characters", "string-build",
      "procedure(r : real);\r\nvar s : string;\r\nvar i : integer;\r\nvar n : integer;\r\n"
      "begin s := \"\"; n := 0; for i := 1 to 100000 do begin s := s + \"x\"; n := n + 1 end; r := n end.",
      "local s = '' for i = 1, 100000 do s = s .. 'x' end return #s"},
-    {"case dispatch in a loop, 1 million passes",
+    {"case dispatch in a loop, 1 million passes", "case-dispatch",
      "procedure(r : real);\r\nvar i : integer;\r\nvar x : integer;\r\n"
      "begin x := 0; for i := 1 to 1000000 do case i mod 4 of 0: x := x + 1; 1: x := x + 2; "
      "2: x := x + 3; else x := x - 1; end; r := x end.",
@@ -112,7 +114,7 @@ double time_lua(const char* source, int repeats, double& check) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  int repeats = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+  int repeats = argc > 1 ? std::max(1, std::atoi(argv[1])) : bench::quick() ? 1 : 3;
   zenhost::MovieModel model;
   model.movie = 1;
   model.add_score("Main", 1);
@@ -124,6 +126,8 @@ int main(int argc, char** argv) {
     double tl = time_lua(p.lua, repeats, lua_check);
     std::printf("%-44s %10.4f %10.4f %7.2f  %.0f/%.0f\n", p.name, ts, tl, ts / tl, script_check,
                 lua_check);
+    bench::result(std::string("script.") + p.key, bench::text("script %.4f s", ts), bench::text("Lua 5.4 %.4f s", tl),
+                  tl / ts);
   }
   return 0;
 }

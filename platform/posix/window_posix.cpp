@@ -62,6 +62,13 @@ WindowHandle find_top_level_window(const char* class_name, const char* title) {
   return 0;
 }
 
+WindowHandle create_copy_data_window(const std::string& class_name, const std::string& title,
+                                     CopyDataHandler handler) {
+  return posix::register_window(class_name, title, std::move(handler));
+}
+
+void destroy_copy_data_window(WindowHandle window) { posix::unregister_window(window); }
+
 std::string window_class_name(WindowHandle window) {
   Table& t = table();
   std::lock_guard<std::mutex> guard(t.lock);

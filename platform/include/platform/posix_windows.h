@@ -10,8 +10,7 @@
 
 namespace platform::posix {
 
-using CopyDataReceiver = std::function<std::intptr_t(
-    std::uintptr_t wparam, std::uint32_t id, const void* data, std::uint32_t size)>;
+using CopyDataReceiver = CopyDataHandler;
 
 WindowHandle register_window(std::string class_name, std::string title, CopyDataReceiver receiver);
 void unregister_window(WindowHandle window);

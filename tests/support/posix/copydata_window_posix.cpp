@@ -1,5 +1,5 @@
 #include "copydata_window.h"
-#include "platform/posix_windows.h"
+#include "platform/window.h"
 
 namespace zentest {
 
@@ -9,14 +9,13 @@ struct CopyDataWindow::Backend {
 
 CopyDataWindow::CopyDataWindow(const std::string& class_name, const std::string& title)
     : backend_(new Backend) {
-  backend_->handle = platform::posix::register_window(
-      class_name, title,
-      [this](std::uintptr_t wparam, std::uint32_t id, const void* data, std::uint32_t size) {
+  backend_->handle = platform::create_copy_data_window(
+      class_name, title, [this](std::uintptr_t wparam, std::uint32_t id, const void* data, std::uint32_t size) {
         record(wparam, id, data, size);
         return std::intptr_t{1};
       });
 }
 
-CopyDataWindow::~CopyDataWindow() { platform::posix::unregister_window(backend_->handle); }
+CopyDataWindow::~CopyDataWindow() { platform::destroy_copy_data_window(backend_->handle); }
 
 }  // namespace zentest
