@@ -3,6 +3,7 @@
 // records; numbers take a short way where the walk's result would be the
 // same number and kind. Before anything that can fail, the walk's node is
 // made current, so a failure reports the position the walk would report.
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -33,8 +34,18 @@ bool fits_int64(double t) { return t >= -9223372036854775808.0 && t < 9223372036
 }  // namespace
 
 struct DecodedRun {
+  DecodedRun(TInterpret& i, const DecodedCode& d) : in(i), dc(d) {
+    // Locals are declared before any statement runs and only this run
+    // declares them, so their table and count stay put while it runs.
+    local_base = in.locals.begin();
+    std::int64_t last = std::int64_t{in.local_count} + 1;
+    local_last = std::min<std::int64_t>(last, std::int64_t{in.locals.records()} - 1);
+  }
+
   TInterpret& in;
   const DecodedCode& dc;
+  TValue* local_base;
+  std::int64_t local_last;  // highest record SlotTable::at hands out (-1: none)
 
   // The walk's node at a failure.
   void at(TokenTypeEdit* n) { in.cur_ = n; }
@@ -43,6 +54,7 @@ struct DecodedRun {
   std::int32_t count(bool global) { return global ? in.object->globalCount : in.local_count; }
   // Record `index` when SlotTable::at would hand it out, else null.
   TValue* record(bool global, std::int64_t index) {
+    if (!global) return index >= 0 && index <= local_last ? local_base + index : nullptr;
     SlotTable& t = table(global);
     if (index < 0 || index > std::int64_t{count(global)} + 1 || index >= t.records()) return nullptr;
     return t.begin() + index;
@@ -348,12 +360,12 @@ struct DecodedRun {
         return;
       case SOp::If: {
         bool truth;
-        {
+        in.condition_mode = true;
+        if (!number_condition(s.cond.pa, s.cond.pb, s.cond.rel, truth)) {
           TValue a;
-          in.condition_mode = true;
           truth = condition(s.cond.pa, s.cond.pb, s.cond.rel, a);
-          in.condition_mode = false;
         }
+        in.condition_mode = false;
         if (truth)
           statement(*s.pbody, depth + 1);
         else if (s.pother)
@@ -461,6 +473,20 @@ struct DecodedRun {
   }
 
   void case_statement(const SRec& s, int depth) {
+    double x;
+    ValueKind k;
+    if (s.literal_labels && number(*s.pvalue, x, k)) {
+      // A number against number labels: the order case_order gives.
+      for (std::int32_t i = 0; i < s.count; ++i) {
+        const CaseLabel& l = dc.label(s.first + i);
+        if (l.hi < 0 ? x == l.low : (x >= l.low && x <= l.high)) {
+          statement(*l.pbody, depth + 1);
+          return;
+        }
+      }
+      if (s.pbody) statement(*s.pbody, depth + 1);
+      return;
+    }
     TValue selector;
     value(*s.pvalue, selector);
     bool numeric = selector.is_numeric_kind() || selector.kind == ValueKind::Object;

@@ -489,6 +489,7 @@ std::int32_t Decoder::case_statement(TokenTypeEdit* n, int level, SRec& s) {
   }
   s.first = static_cast<std::int32_t>(dc_.labels_.size());
   s.count = static_cast<std::int32_t>(labels.size());
+  s.literal_labels = std::all_of(labels.begin(), labels.end(), [](const CaseLabel& l) { return l.literal; });
   for (const CaseLabel& l : labels) dc_.labels_.push_back(l);
   s.need = 1 + std::max(depth, need);
   return keep(s);
