@@ -87,6 +87,8 @@ struct SRec {
   bool down = false;           // for: downto
   bool literal_limit = false;  // for: a number literal before `do`
   bool literal_labels = false; // case: every label a number literal
+  std::int8_t step = 0;        // assign: v := v + n (1) or v := v - n (-1), n `step_value`
+  double step_value = 0;
   std::int32_t slot = 0;
   std::int32_t sub = -1;       // subscript expression, -1 without
   std::int32_t value = -1;     // assigned / first value, case selector

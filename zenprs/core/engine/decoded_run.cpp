@@ -417,6 +417,15 @@ struct DecodedRun {
   }
 
   void assignment(const SRec& s) {
+    if (s.step != 0 && !in.lib_.engine.variable_changed) {
+      // v := v + n / v := v - n on a plain number variable, in its slot.
+      TValue* r = record(s.global, s.slot);
+      if (r && (r->kind == ValueKind::Integer || r->kind == ValueKind::Real ||
+                (r->kind == ValueKind::Object && s.step < 0))) {
+        r->number = s.step > 0 ? r->number + s.step_value : r->number - s.step_value;
+        return;
+      }
+    }
     std::int64_t index = s.psub ? subscript(*s.psub, s.sub_end) : 0;
     double x;
     ValueKind k;

@@ -335,6 +335,12 @@ std::int32_t Decoder::assignment(TokenTypeEdit* n, int level, SRec& s) {
   if (s.value == kNone) return kNone;
   s.end = s.value_end;
   s.need = 1 + std::max(depth, d);
+  const XRec& v = x(s.value);
+  if (s.sub == kNone && (v.op == XOp::Add || v.op == XOp::Subtract) && v.pa->op == XOp::Var &&
+      v.pa->slot == s.slot && v.pa->global == s.global && v.pb->op == XOp::Number) {
+    s.step = v.op == XOp::Add ? 1 : -1;
+    s.step_value = v.pb->number;
+  }
   return keep(s);
 }
 
