@@ -1,7 +1,11 @@
 // The differential check with any native compiler: a fixed series of
 // pseudo-random inputs, each a generated script run on both engine paths.
+// ENGINE_PATHS_SECONDS=N keeps drawing fresh inputs for N seconds instead
+// (a long run without libFuzzer), ENGINE_PATHS_SEED picks the series.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <vector>
 
 #include "engine_paths.h"
@@ -9,22 +13,32 @@
 namespace {
 
 TEST(EnginePaths, GeneratedScriptsRunAlikeOnBothPaths) {
-  std::uint32_t state = 12345;
-  int compiled = 0;
+  const char* seconds = std::getenv("ENGINE_PATHS_SECONDS");
+  const char* seed = std::getenv("ENGINE_PATHS_SEED");
+  std::uint32_t state = seed ? static_cast<std::uint32_t>(std::strtoul(seed, nullptr, 10)) : 12345;
+  const double budget = seconds ? std::atof(seconds) : 0;
+  const auto start = std::chrono::steady_clock::now();
   const int kInputs = 1500;
-  for (int i = 0; i < kInputs; ++i) {
-    std::vector<std::uint8_t> bytes(8 + i % 120);
+  int compiled = 0, inputs = 0;
+  for (;; ++inputs) {
+    if (budget > 0) {
+      if (std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() > budget) break;
+    } else if (inputs == kInputs) {
+      break;
+    }
+    std::vector<std::uint8_t> bytes(8 + inputs % 200);
     for (std::uint8_t& b : bytes) {
       state = state * 1664525u + 1013904223u;
       b = static_cast<std::uint8_t>(state >> 24);
     }
     enginepaths::Comparison c = enginepaths::compare_paths(bytes.data(), bytes.size());
     if (c.compiled) ++compiled;
-    ASSERT_TRUE(c.same) << "input " << i << "\n" << c.script << "\n--- walk:\n" << c.walk
+    ASSERT_TRUE(c.same) << "input " << inputs << "\n" << c.script << "\n--- walk:\n" << c.walk
                         << "--- decoded:\n" << c.decoded;
   }
   // The generator is only useful while most of what it writes compiles.
-  EXPECT_GT(compiled, kInputs / 2);
+  EXPECT_GT(compiled, inputs / 2);
+  if (budget > 0) std::printf("%d inputs, %d compiled, no difference\n", inputs, compiled);
 }
 
 }  // namespace

@@ -308,7 +308,7 @@ struct DecodedRun {
   std::int64_t subscript(const XRec& sub, TokenTypeEdit* close) {
     double x;
     ValueKind unused;
-    if (!number(sub, x, unused)) {
+    if (!leaf(sub, x, unused)) {
       TValue s;
       full(sub, s);
       x = s.number;
@@ -416,7 +416,7 @@ struct DecodedRun {
       in.load(v, s.slot, s.global);
   }
 
-  void assignment(const SRec& s) {
+  [[gnu::always_inline]] void assignment(const SRec& s) {
     if (s.step != 0 && !in.lib_.engine.variable_changed) {
       // v := v + n / v := v - n on a plain number variable, in its slot.
       TValue* r = record(s.global, s.slot);
@@ -457,12 +457,18 @@ struct DecodedRun {
     auto beyond = [down](double x, double limit) { return down ? !(x >= limit) : !(x <= limit); };
     if (beyond(v.number, b.number)) return;
     double step = down ? -1.0 : 1.0;
+    const bool body_assigns = s.pbody->op == SOp::Assign;
     for (;;) {
       if (s.literal_limit)
         b.number = s.limit_value;
       else
         value(*s.plimit, b);
-      statement(*s.pbody, depth + 1);
+      if (body_assigns) {
+        if (in.stepping) break_check(*s.pbody, depth + 1);
+        assignment(*s.pbody);
+      } else {
+        statement(*s.pbody, depth + 1);
+      }
       if (s.sub < 0 && !in.lib_.engine.variable_changed) {
         TValue* r = record(s.global, s.slot);
         if (r && number_kind(r->kind)) {
