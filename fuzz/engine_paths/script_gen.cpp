@@ -14,8 +14,8 @@ class Generator {
     std::string s =
         "var a[1..5] : integer;\nvar b[1..4] : real;\nvar x : integer;\nvar y : integer;\n"
         "var r : real;\nvar s : string;\nvar t : string;\nvar c : char;\n"
-        "var f1 : integer;\nvar f2 : integer;\nvar f3 : integer;\n"
-        "var w1 : integer;\nvar w2 : integer;\nvar w3 : integer;\n"
+        "var f1 : integer;\nvar f2 : integer;\nvar f3 : integer;\nvar f4 : integer;\n"
+        "var w1 : integer;\nvar w2 : integer;\nvar w3 : integer;\nvar w4 : integer;\n"
         "var global g : integer;\nvar global h[1..3] : integer;\n"
         "begin\n";
     int n = 1 + in_.pick(6);
@@ -128,13 +128,14 @@ class Generator {
       case 4: return "r := " + real_expr(depth);
       case 5: return "g := " + expr(depth);
       case 6: {
-        std::string v = "f" + std::to_string(depth % 3 + 1);
+        // One counter per nesting level (loops nest at most four deep).
+        std::string v = "f" + std::to_string(depth + 1);
         const char* dir = in_.pick(3) == 0 ? " downto " : " to ";
-        return "for " + v + " := " + small() + dir + (in_.pick(3) ? small() : "y") + " do " +
+        return "for " + v + " := " + small() + dir + (in_.pick(3) ? small() : "y mod 8") + " do " +
                statement(depth + 1);
       }
       case 7: {
-        std::string w = "w" + std::to_string(depth % 3 + 1);
+        std::string w = "w" + std::to_string(depth + 1);
         return "begin " + w + " := 0; while " + w + " < " + small() + " do begin " + w + " := " + w +
                " + 1; " + statement(depth + 1) + " end end";
       }

@@ -5,7 +5,6 @@
 #include <algorithm>
 
 #include "engine/decoded.h"
-#include "engine/interpreter.h"
 #include "interp/operators.h"
 #include "routines/routine_table.h"
 
@@ -14,8 +13,10 @@ namespace zenprs::engine {
 namespace {
 
 constexpr std::int32_t kNone = -1;
-// Deeper than the walk goes: the walk reports it, so leave it to the walk.
-constexpr int kMaxDecodeNesting = kMaxRunNesting;
+// Statements and operands nested deeper than this are left to the walk: hot
+// code is never this deep, and the decoder's own recursion stays small on
+// a host thread's stack whatever a (possibly damaged) list holds.
+constexpr int kMaxDecodeNesting = 200;
 constexpr std::size_t kMaxCallArguments = 16;
 
 bool continues_sum(const TokenTypeEdit* n) {
