@@ -117,7 +117,36 @@ struct DecodedRun {
       k = r->kind;
       return true;
     }
+    if (e.op == XOp::Element && e.pa->op == XOp::Var) {
+      // An array element with a variable as subscript (its own leaf).
+      double x;
+      ValueKind unused;
+      if (!leaf(*e.pa, x, unused)) return false;
+      std::int64_t index = truncate(x, e.at2);
+      const TValue* element = record(e.global, interp::element_slot(e.slot, index));
+      const TValue* first = record(e.global, e.slot);
+      if (!element || !first) fail_load(e, index, true);
+      if (!number_kind(first->kind)) return false;
+      n = element->number;
+      k = first->kind;
+      return true;
+    }
+    if (e.op == XOp::Element) return element(e, n, k);
     return number(e, n, k);
+  }
+
+  bool element(const XRec& e, double& n, ValueKind& k) {
+    double x;
+    ValueKind unused;
+    if (!number(*e.pa, x, unused)) return false;
+    std::int64_t index = truncate(x, e.at2);
+    const TValue* element = record(e.global, interp::element_slot(e.slot, index));
+    const TValue* first = record(e.global, e.slot);
+    if (!element || !first) fail_load(e, index, true);
+    if (!number_kind(first->kind)) return false;
+    n = element->number;
+    k = first->kind;
+    return true;
   }
 
   // Expression i as a number and kind, as the walk would compute it; false
@@ -130,19 +159,7 @@ struct DecodedRun {
         k = e.kind;
         return true;
       case XOp::Var: return leaf(e, n, k);
-      case XOp::Element: {
-        double x;
-        ValueKind unused;
-        if (!leaf(*e.pa, x, unused)) return false;
-        std::int64_t index = truncate(x, e.at2);
-        const TValue* element = record(e.global, interp::element_slot(e.slot, index));
-        const TValue* first = record(e.global, e.slot);
-        if (!element || !first) fail_load(e, index, true);
-        if (!number_kind(first->kind)) return false;
-        n = element->number;
-        k = first->kind;
-        return true;
-      }
+      case XOp::Element: return leaf(e, n, k);
       case XOp::Paren: return number(*e.pa, n, k);
       case XOp::CondParen: {
         bool truth;
@@ -199,10 +216,16 @@ struct DecodedRun {
           return true;
         }
         if (b == 0) fail_zero(e);
+        if (b == -1) {
+          n = e.code == interp::kMulMod ? 0 : static_cast<double>(a == INT64_MIN ? a : -a);
+          return true;
+        }
+        // The same quotient and remainder; a 32-bit division is much quicker.
+        bool narrow = a == static_cast<std::int32_t>(a) && b == static_cast<std::int32_t>(b);
         if (e.code == interp::kMulMod)
-          n = static_cast<double>(b == -1 ? 0 : a % b);
+          n = narrow ? static_cast<std::int32_t>(a) % static_cast<std::int32_t>(b) : static_cast<double>(a % b);
         else
-          n = static_cast<double>(b == -1 ? (a == INT64_MIN ? a : -a) : a / b);
+          n = narrow ? static_cast<std::int32_t>(a) / static_cast<std::int32_t>(b) : static_cast<double>(a / b);
         return true;
       }
       default: return true;  // an unknown operator leaves the left side
