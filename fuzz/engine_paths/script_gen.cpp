@@ -158,7 +158,8 @@ class Generator {
         return c + "end";
       }
       case 10:
-        return "try " + statement(depth + 1) + " except " + statement(depth + 1);
+        // The except part runs to the end of the enclosing list: a block of its own.
+        return "begin try " + statement(depth + 1) + " except " + statement(depth + 1) + " end";
       case 11: return block(depth);
       case 12:
         switch (in_.pick(4)) {
