@@ -71,12 +71,14 @@ struct Condition {
 };
 
 // One case label: lo, or lo..hi; `body` is the statement after its `:`.
+struct SRec;
+
 struct CaseLabel {
   std::int32_t lo = -1, hi = -1;
   std::int32_t body = -1;
   const XRec* plo = nullptr;
   const XRec* phi = nullptr;
-  const struct SRec* pbody = nullptr;
+  const SRec* pbody = nullptr;
   bool literal = false;  // lo (and hi) are number literals: `low`, `high`
   double low = 0, high = 0;
 };
@@ -101,7 +103,9 @@ struct SRec {
   const XRec* plimit = nullptr;
   const SRec* pbody = nullptr;
   const SRec* pother = nullptr;
-  std::int32_t first = 0, count = 0;  // compound: children; case: labels; call: arguments
+  std::int32_t first = 0, count = 0;  // call: its arguments in the list
+  std::vector<const SRec*> children;  // compound
+  std::vector<CaseLabel> labels;      // case, in order
   double limit_value = 0;
   const Routine* routine = nullptr;
   TokenTypeEdit* node = nullptr;   // first node (stepping, the break callback)
@@ -131,7 +135,6 @@ class DecodedCode {
   const XRec* expr_or_null(std::int32_t i) const { return i < 0 ? nullptr : &expr(i); }
   const SRec* stmt_or_null(std::int32_t i) const { return i < 0 ? nullptr : &stmt(i); }
   std::int32_t list(std::int32_t i) const { return lists_[static_cast<std::size_t>(i)]; }
-  const CaseLabel& label(std::int32_t i) const { return labels_[static_cast<std::size_t>(i)]; }
 
  private:
   friend class Decoder;
@@ -153,7 +156,6 @@ class DecodedCode {
   std::deque<SRec> stmts_;
   std::deque<XRec> exprs_;
   std::deque<std::int32_t> lists_;
-  std::deque<CaseLabel> labels_;
 };
 
 }  // namespace zenprs::engine

@@ -379,7 +379,7 @@ struct DecodedRun {
       case SOp::Empty: return;
       case SOp::Assign: assignment(s); return;
       case SOp::Compound:
-        for (std::int32_t c = 0; c < s.count; ++c) statement(dc.stmt(dc.list(s.first + c)), depth + 1);
+        for (const SRec* c : s.children) statement(*c, depth + 1);
         return;
       case SOp::If: {
         bool truth;
@@ -515,8 +515,7 @@ struct DecodedRun {
     ValueKind k;
     if (s.literal_labels && number(*s.pvalue, x, k)) {
       // A number against number labels: the order case_order gives.
-      for (std::int32_t i = 0; i < s.count; ++i) {
-        const CaseLabel& l = dc.label(s.first + i);
+      for (const CaseLabel& l : s.labels) {
         if (l.hi < 0 ? x == l.low : (x >= l.low && x <= l.high)) {
           statement(*l.pbody, depth + 1);
           return;
@@ -529,8 +528,7 @@ struct DecodedRun {
     value(*s.pvalue, selector);
     bool numeric = selector.is_numeric_kind() || selector.kind == ValueKind::Object;
     TValue lo, hi;
-    for (std::int32_t i = 0; i < s.count; ++i) {
-      const CaseLabel& l = dc.label(s.first + i);
+    for (const CaseLabel& l : s.labels) {
       bool match;
       if (l.literal && numeric) {
         double x = selector.number;

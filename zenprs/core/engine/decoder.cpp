@@ -360,9 +360,7 @@ std::int32_t Decoder::compound(TokenTypeEdit* n, int level, SRec& s) {
     p = p->Next;
   }
   if (!is(p, NodeKind::KwEnd)) return kNone;
-  s.first = static_cast<std::int32_t>(dc_.lists_.size());
-  s.count = static_cast<std::int32_t>(children.size());
-  for (std::int32_t c : children) dc_.lists_.push_back(c);
+  for (std::int32_t c : children) s.children.push_back(dc_.stmt_or_null(c));
   s.end = p->Next;
   s.need = 1 + need;
   return keep(s);
@@ -494,10 +492,8 @@ std::int32_t Decoder::case_statement(TokenTypeEdit* n, int level, SRec& s) {
     labels.push_back(l);
     p = forward_jump(value_node);
   }
-  s.first = static_cast<std::int32_t>(dc_.labels_.size());
-  s.count = static_cast<std::int32_t>(labels.size());
+  s.labels = labels;
   s.literal_labels = std::all_of(labels.begin(), labels.end(), [](const CaseLabel& l) { return l.literal; });
-  for (const CaseLabel& l : labels) dc_.labels_.push_back(l);
   s.need = 1 + std::max(depth, need);
   return keep(s);
 }
