@@ -103,25 +103,27 @@ struct DecodedRun {
   }
 
   // A variable or literal read in place; anything else through number().
+  [[gnu::always_inline]] bool variable(const XRec& e, double& n, ValueKind& k) {
+    const TValue* r = record(e.global, e.slot);
+    if (!r) fail_load(e, 0, false);
+    if (!number_kind(r->kind)) return false;
+    n = r->number;
+    k = r->kind;
+    return true;
+  }
+
   [[gnu::always_inline]] bool leaf(const XRec& e, double& n, ValueKind& k) {
     if (e.op == XOp::Number) {
       n = e.number;
       k = e.kind;
       return true;
     }
-    if (e.op == XOp::Var) {
-      const TValue* r = record(e.global, e.slot);
-      if (!r) fail_load(e, 0, false);
-      if (!number_kind(r->kind)) return false;
-      n = r->number;
-      k = r->kind;
-      return true;
-    }
+    if (e.op == XOp::Var) return variable(e, n, k);
     if (e.op == XOp::Element && e.pa->op == XOp::Var) {
       // An array element with a variable as subscript (its own leaf).
       double x;
       ValueKind unused;
-      if (!leaf(*e.pa, x, unused)) return false;
+      if (!variable(*e.pa, x, unused)) return false;
       std::int64_t index = truncate(x, e.at2);
       const TValue* element = record(e.global, interp::element_slot(e.slot, index));
       const TValue* first = record(e.global, e.slot);
