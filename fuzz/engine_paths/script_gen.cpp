@@ -122,7 +122,9 @@ class Generator {
     int choices = depth > 3 ? 4 : 14;
     switch (in_.pick(choices)) {
       case 0: return "x := " + expr(depth);
-      case 1: return "a[" + expr(depth) + "] := " + expr(depth);
+      // Stores stay near the array (errors below it): a wild store could
+      // reach a loop counter, and the script would not end.
+      case 1: return "a[(" + expr(depth) + ") mod 5 + 1] := " + expr(depth);
       case 2: return "debugprint(" + expr(depth) + ")";
       case 3: return "s := " + text(depth);
       case 4: return "r := " + real_expr(depth);
