@@ -6,6 +6,9 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <vector>
 
 #include "engine_paths.h"
@@ -39,6 +42,19 @@ TEST(EnginePaths, GeneratedScriptsRunAlikeOnBothPaths) {
   // The generator is only useful while most of what it writes compiles.
   EXPECT_GT(compiled, inputs / 2);
   if (budget > 0) std::printf("%d inputs, %d compiled, no difference\n", inputs, compiled);
+}
+
+// Inputs that once found a fault (corpus/), each with its fault in the name.
+TEST(EnginePaths, SavedInputsRunAlikeOnBothPaths) {
+  int files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(ENGINE_PATHS_CORPUS_DIR)) {
+    std::ifstream in(entry.path(), std::ios::binary);
+    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    enginepaths::Comparison c = enginepaths::compare_paths(bytes.data(), bytes.size());
+    EXPECT_TRUE(c.same) << entry.path() << "\n" << c.script;
+    ++files;
+  }
+  EXPECT_GT(files, 0);
 }
 
 }  // namespace

@@ -75,8 +75,10 @@ class Decoder {
                  TokenTypeEdit*& close, int& depth);
 
   std::int32_t add(XRec x) {
-    x.pa = dc_.expr_or_null(x.a);
-    x.pb = x.op == XOp::Call ? nullptr : dc_.expr_or_null(x.b);
+    // A call's a and b place its arguments in the list: no records.
+    bool call = x.op == XOp::Call;
+    x.pa = call ? nullptr : dc_.expr_or_null(x.a);
+    x.pb = call ? nullptr : dc_.expr_or_null(x.b);
     dc_.exprs_.push_back(x);
     return static_cast<std::int32_t>(dc_.exprs_.size() - 1);
   }
