@@ -1,10 +1,13 @@
 // Runs the same small programs in the script interpreter and in Lua 5.4
 // and prints each program's time and the ratio (script / Lua; below 1.0
-// the script is faster). Each program also prints a check value so both
-// sides are seen to do the same work.
+// the script is faster), for the engine as it runs (decoded form) and for
+// its reference walk. Each program also prints a check value so both
+// sides are seen to do the same work. Times are the thread's processor
+// time, so other work on a shared machine does not count.
 //
 //   script_vs_lua [repeats]     (best of `repeats` runs, default 3; 1 with ZEN_BENCH_QUICK)
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -57,8 +60,10 @@ const Program kPrograms[] = {
      "else x = x - 1 end end return x"},
 };
 
-double seconds_since(std::chrono::steady_clock::time_point t0) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+double cpu_seconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
 struct CodeDeleter {
@@ -79,12 +84,12 @@ double time_script(zenhost::RefHost& host, const char* source, int repeats, doub
     r.get().vt = VT_R8;
     zenprs::interp::push_host_value(host.lib.interp, host.movie(), r.get(), &r.get());
     std::int32_t rc = 0;
-    auto t0 = std::chrono::steady_clock::now();
+    double t0 = cpu_seconds();
     if (host.run(code.get(), 1, true, rc) != 1) {
       std::fprintf(stderr, "run error %d: %s\n", rc, host.lib.engine.last_error_message.c_str());
       std::exit(1);
     }
-    best = std::min(best, seconds_since(t0));
+    best = std::min(best, cpu_seconds() - t0);
     check = r.get().dblVal;
   }
   return best;
@@ -99,12 +104,12 @@ double time_lua(const char* source, int repeats, double& check) {
       std::fprintf(stderr, "lua: %s\n", lua_tostring(L, -1));
       std::exit(2);
     }
-    auto t0 = std::chrono::steady_clock::now();
+    double t0 = cpu_seconds();
     if (lua_pcall(L, 0, 1, 0) != LUA_OK) {
       std::fprintf(stderr, "lua: %s\n", lua_tostring(L, -1));
       std::exit(1);
     }
-    best = std::min(best, seconds_since(t0));
+    best = std::min(best, cpu_seconds() - t0);
     check = lua_tonumber(L, -1);
     lua_close(L);
   }
@@ -119,15 +124,22 @@ int main(int argc, char** argv) {
   model.movie = 1;
   model.add_score("Main", 1);
   zenhost::RefHost host(zenprs::library(), model);
-  std::printf("%-44s %10s %10s %7s  %s\n", "program", "script s", "lua s", "ratio", "check");
+  std::printf("%-44s %10s %10s %10s %7s %7s  %s\n", "program", "script s", "walk s", "lua s", "ratio",
+              "walk", "check");
   for (const Program& p : kPrograms) {
-    double script_check = 0, lua_check = 0;
+    double script_check = 0, walk_check = 0, lua_check = 0;
+    host.lib.engine.reference_walk = false;
     double ts = time_script(host, p.script, repeats, script_check);
+    host.lib.engine.reference_walk = true;
+    double tw = time_script(host, p.script, repeats, walk_check);
+    host.lib.engine.reference_walk = false;
     double tl = time_lua(p.lua, repeats, lua_check);
-    std::printf("%-44s %10.4f %10.4f %7.2f  %.0f/%.0f\n", p.name, ts, tl, ts / tl, script_check,
-                lua_check);
+    std::printf("%-44s %10.4f %10.4f %10.4f %7.2f %7.2f  %.0f/%.0f/%.0f\n", p.name, ts, tw, tl, ts / tl,
+                tw / tl, script_check, walk_check, lua_check);
     bench::result(std::string("script.") + p.key, bench::text("script %.4f s", ts), bench::text("Lua 5.4 %.4f s", tl),
                   tl / ts);
+    bench::result(std::string("script.") + p.key + "-walk", bench::text("walk %.4f s", tw),
+                  bench::text("Lua 5.4 %.4f s", tl), tl / tw);
   }
   return 0;
 }

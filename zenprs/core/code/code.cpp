@@ -112,6 +112,7 @@ bool destroy_code(CodeObject*& code) {
   if (code->Running) return false;
   release_source(*code);
   free_param_letters(*code);
+  drop_decoded(*code);
   free_list(code->Head);
   delete code;
   code = nullptr;

@@ -51,10 +51,15 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
 namespace zenprs {
+
+namespace engine {
+class DecodedCode;
+}
 
 enum class NodeKind : std::uint8_t {
   Ident = 1,
@@ -178,7 +183,14 @@ struct CodeObject {
   std::int32_t GlobalSlots = 0;
   std::uint8_t Running = 0;            // nonzero while interpreted
   std::uint8_t Compiled = 0;           // 255 when Head holds a complete compiled list
+  // The engine's decoded form of Head, made on the first run; dropped
+  // (drop_decoded) whenever Head is replaced or a node of it rewritten.
+  // A run holds its own reference, so dropping during a run is safe.
+  std::shared_ptr<engine::DecodedCode> Decoded;
 };
+
+// Forgets the decoded form of the object's list.
+inline void drop_decoded(CodeObject& code) { code.Decoded.reset(); }
 
 // A new code object owning a fresh source record (a record without text
 // when text is null); everything else zero.

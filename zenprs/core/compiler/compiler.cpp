@@ -76,6 +76,7 @@ CompileOutcome compile_source(CompileState& st, CodeObject& code, const CompileP
 }
 
 CompileOutcome compile_code(CompileState& st, CodeObject& code, const CompileParams& p) {
+  drop_decoded(code);
   free_list(code.Head);
   code.Head = nullptr;
   code.Compiled = 0;

@@ -86,6 +86,7 @@ std::int32_t make_tokens_to_code(Library& lib, CodeObject* code, const char** er
     } catch (const std::exception& e) {
       // The missing-source error, or running out of memory: the list is
       // already gone, the object stays uncompiled.
+      drop_decoded(*code);
       free_list(code->Head);
       code->Head = nullptr;
       code->Compiled = 0;

@@ -93,6 +93,9 @@ struct EngineState {
   bool viewer_mode = false;
   bool compile_on_demand = false;
   bool keep_source = true;
+  // The reference switch: runs walk the code list node by node and never
+  // use the decoded form (the two are compared by the tests).
+  bool reference_walk = false;
 
   // The innermost running interpreter and its movie (-1 when nothing runs).
   TInterpret* current = nullptr;

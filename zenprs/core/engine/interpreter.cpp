@@ -3,6 +3,8 @@
 #include <cmath>
 #include <new>
 
+#include "engine/argument_block.h"
+#include "engine/decoded.h"
 #include "engine/depth_guard.h"
 #include "engine/engine_state.h"
 #include "engine/variants.h"
@@ -33,19 +35,6 @@ std::int32_t bound_of(const TokenTypeEdit* n) {
   return static_cast<std::int32_t>(v);
 }
 
-// The order of a case label against the selector: numbers for a numeric
-// selector (NaN matches nothing), 8-bit ordinal text otherwise. Returns
-// -1, 0, 1, or 2 for "unordered".
-int case_order(const TValue& selector, const TValue& label) {
-  if (selector.is_numeric_kind() || selector.kind == ValueKind::Object) {
-    double a = selector.number, b = label.number;
-    if (std::isnan(a) || std::isnan(b)) return 2;
-    return a < b ? -1 : (a > b ? 1 : 0);
-  }
-  int c = selector.text.compare(label.text);
-  return c < 0 ? -1 : (c > 0 ? 1 : 0);
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -73,6 +62,13 @@ void TInterpret::prepare() {
   if (global_slots_ > 0 && reset) interp::reset_globals(*object, global_slots_);
   cur_ = nullptr;
   next_ = head_;
+  // The decoded form belongs to the list this run walks; it is made on the
+  // first run and kept with the code object until the list changes.
+  if (code && code->Head == head_ && head_ && !lib_.engine.reference_walk) {
+    if (!code->Decoded || code->Decoded->head() != head_)
+      code->Decoded = std::make_shared<DecodedCode>(head_);
+    decoded_ = code->Decoded;
+  }
 }
 
 std::int32_t TInterpret::run(std::int32_t& result_code) {
@@ -276,6 +272,7 @@ void TInterpret::jump_from(TokenTypeEdit* from) {
 
 void TInterpret::statement() {
   if (!cur_) return;
+  if (decoded_ && run_decoded()) return;
   if (stepping) break_check();
   DepthGuard guard(depth_);
   switch (cur_->Kind) {
@@ -518,11 +515,11 @@ void TInterpret::case_statement() {
       advance();
       value_node = cur_;
       label(hi);
-      int from_lo = case_order(selector, lo);
-      int to_hi = case_order(selector, hi);
+      int from_lo = interp::case_order(selector, lo);
+      int to_hi = interp::case_order(selector, hi);
       match = (from_lo == 0 || from_lo == 1) && (to_hi == 0 || to_hi == -1);
     } else {
-      match = case_order(selector, lo) == 0;
+      match = interp::case_order(selector, lo) == 0;
     }
     if (match) {
       while (cur_ && !at(NodeKind::Colon)) advance();
@@ -831,36 +828,6 @@ void TInterpret::operand(TValue& result) {
 
 // ---------------------------------------------------------------------------
 // Routines
-
-namespace {
-
-constexpr std::size_t kMaxArguments = 16;
-
-// Argument records built in place, only as many as the call has.
-class ArgumentBlock {
- public:
-  ArgumentBlock() = default;
-  ~ArgumentBlock() {
-    for (std::size_t i = 0; i < count_; ++i) values()[i].~TValue();
-  }
-  ArgumentBlock(const ArgumentBlock&) = delete;
-  ArgumentBlock& operator=(const ArgumentBlock&) = delete;
-  TValue& add() {
-    TValue* v = new (values() + count_) TValue();
-    ++count_;
-    return *v;
-  }
-  const TValue* data() { return values(); }
-  std::size_t size() const { return count_; }
-  bool full() const { return count_ == kMaxArguments; }
-
- private:
-  TValue* values() { return reinterpret_cast<TValue*>(storage_); }
-  alignas(TValue) unsigned char storage_[sizeof(TValue) * kMaxArguments];
-  std::size_t count_ = 0;
-};
-
-}  // namespace
 
 void TInterpret::next_argument(TValue& value) {
   advance();

@@ -10,6 +10,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <stdexcept>
 #include <string>
 
@@ -50,6 +51,8 @@ enum : std::int32_t { kRunSucceeded = 1, kRunFailed = 100 };
 // operand): where the member sits and which number its name was resolved
 // for.
 struct MemberPlace;
+
+class DecodedCode;
 
 class TInterpret {
  public:
@@ -145,6 +148,11 @@ class TInterpret {
 
  private:
   friend struct MemberAccess;
+  friend struct DecodedRun;
+
+  // Runs the statement at the current node from the decoded form and
+  // leaves the walk after it; false when the walk must run it.
+  bool run_decoded();
 
   void prepare();
   void header_and_declarations();
@@ -199,6 +207,7 @@ class TInterpret {
   CheckedJump checked_jumps_[kCheckedJumps] = {};
 
   Library& lib_;
+  std::shared_ptr<DecodedCode> decoded_;  // none: the walk runs everything
   TokenTypeEdit* cur_ = nullptr;
   TokenTypeEdit* next_ = nullptr;
   TokenTypeEdit* head_ = nullptr;

@@ -194,6 +194,7 @@ struct MemberAccess {
         }
         id = r.s[0];
         if (in.keep_alias) {
+          if (in.code) drop_decoded(*in.code);
           m->Kind = NodeKind::Property;
           m->RunTimeAlias = true;
           m->Code = id;

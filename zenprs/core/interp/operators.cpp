@@ -107,6 +107,16 @@ bool compare_values(std::int32_t code, const TValue& a, const TValue& b) {
   }
 }
 
+int case_order(const TValue& selector, const TValue& label) {
+  if (selector.is_numeric_kind() || selector.kind == ValueKind::Object) {
+    double a = selector.number, b = label.number;
+    if (std::isnan(a) || std::isnan(b)) return 2;
+    return a < b ? -1 : (a > b ? 1 : 0);
+  }
+  int c = selector.text.compare(label.text);
+  return c < 0 ? -1 : (c > 0 ? 1 : 0);
+}
+
 void set_condition_value(TValue& v, bool truth) noexcept {
   v.kind = ValueKind::Real;
   v.number = truth ? kTrue : kFalse;

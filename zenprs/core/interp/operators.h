@@ -70,6 +70,11 @@ void apply_mul_op(std::int32_t code, TValue& left, double right);
 // code is false.
 bool compare_values(std::int32_t code, const TValue& a, const TValue& b);
 
+// The order of a case label against the selector: numbers for a numeric
+// or Object selector (NaN matches nothing), 8-bit ordinal text otherwise.
+// -1, 0, 1, or 2 for "unordered".
+int case_order(const TValue& selector, const TValue& label);
+
 // A condition without a relational operator: any non-zero number is true.
 inline bool is_true(const TValue& v) noexcept { return v.number != 0; }
 
