@@ -15,8 +15,10 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
+#include "bench_result.h"
 #include "platform/clock.h"
 #include "zenkrn.h"
 
@@ -106,6 +108,12 @@ int composition() {
               presented / copied);
   std::printf("%-24s %10.3f %10.1f %12s  (%zu bytes, %.2f GB/s)\n", "memcpy (anchor)", copied, 1000.0 / copied,
               "1.0", bytes, bytes / copied / 1e6);
+  const std::string anchor = bench::text("memcpy of the frame %.3f ms", copied);
+  bench::result("display.compose", bench::text("%.3f ms/frame (%.0f fps)", composed, 1000.0 / composed), anchor,
+                copied / composed);
+  bench::result("display.compose-swap",
+                bench::text("%.3f ms/frame (%.0f fps) with DDSwap 0", presented, 1000.0 / presented), anchor,
+                copied / presented);
   DDRemoveBitmap(d, &sprite);
   DDDestroy(&d);
   DestroyWindow(window);
@@ -126,6 +134,7 @@ int wipe_timing() {
   std::printf("%-6s %14s %14s %14s %12s %14s\n", "run", "duration 0", "duration 480", "error vs 480", "added",
               "waits alone");
   constexpr int kRuns = 3;
+  double totals[kRuns];
   for (int run = 1; run <= kRuns; ++run) {
     double ms[2];
     for (int i = 0; i < 2; ++i) {
@@ -148,7 +157,12 @@ int wipe_timing() {
     const std::chrono::duration<double, std::milli> waits = Clock::now() - start;
     std::printf("%-6d %11.1f ms %11.1f ms %11.1f ms %9.1f ms %11.1f ms\n", run, ms[0], ms[1], ms[1] - kDuration,
                 ms[1] - ms[0], waits.count());
+    totals[run - 1] = ms[1];
   }
+  std::sort(totals, totals + kRuns);
+  const double median = totals[kRuns / 2];
+  bench::result("display.wipe201", bench::text("wipe 201 of %d rows took %.1f ms (median)", kRows, median),
+                bench::text("its duration %d ms", kDuration), kDuration / median);
   DDDestroy(&d);
   DestroyWindow(window);
   return 0;
