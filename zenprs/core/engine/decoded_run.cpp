@@ -123,15 +123,7 @@ struct DecodedRun {
       // An array element with a variable as subscript (its own leaf).
       double x;
       ValueKind unused;
-      if (!variable(*e.pa, x, unused)) return false;
-      std::int64_t index = truncate(x, e.at2);
-      const TValue* element = record(e.global, interp::element_slot(e.slot, index));
-      const TValue* first = record(e.global, e.slot);
-      if (!element || !first) fail_load(e, index, true);
-      if (!number_kind(first->kind)) return false;
-      n = element->number;
-      k = first->kind;
-      return true;
+      return variable(*e.pa, x, unused) && element_at(e, x, n, k);
     }
     if (e.op == XOp::Element) return element(e, n, k);
     return number(e, n, k);
@@ -140,7 +132,11 @@ struct DecodedRun {
   bool element(const XRec& e, double& n, ValueKind& k) {
     double x;
     ValueKind unused;
-    if (!number(*e.pa, x, unused)) return false;
+    return number(*e.pa, x, unused) && element_at(e, x, n, k);
+  }
+
+  // The element of array `e` at subscript value `x`, when it is a number.
+  bool element_at(const XRec& e, double x, double& n, ValueKind& k) {
     std::int64_t index = truncate(x, e.at2);
     const TValue* element = record(e.global, interp::element_slot(e.slot, index));
     const TValue* first = record(e.global, e.slot);

@@ -94,6 +94,7 @@ class Decoder {
   }
 
   std::int32_t assignment(TokenTypeEdit* n, int level, SRec& s);
+  bool target(TokenTypeEdit*& p, int level, SRec& s, int& depth);
   std::int32_t compound(TokenTypeEdit* n, int level, SRec& s);
   std::int32_t if_statement(TokenTypeEdit* n, int level, SRec& s);
   std::int32_t while_statement(TokenTypeEdit* n, int level, SRec& s);
@@ -321,19 +322,25 @@ std::int32_t Decoder::statement(TokenTypeEdit* n, int level) {
   return made;
 }
 
+// The optional `[subscript]` after an assigned variable; true when `p` is
+// then at the `:=`.
+bool Decoder::target(TokenTypeEdit*& p, int level, SRec& s, int& depth) {
+  if (is(p, NodeKind::LBracket)) {
+    s.sub = simple(p->Next, false, level + 1, p, depth);
+    if (s.sub == kNone || !is(p, NodeKind::RBracket)) return false;
+    s.sub_end = p;
+    p = p->Next;
+  }
+  return is(p, NodeKind::Assign);
+}
+
 std::int32_t Decoder::assignment(TokenTypeEdit* n, int level, SRec& s) {
   s.op = SOp::Assign;
   s.global = n->Kind == NodeKind::GlobalVar;
   s.slot = n->Code;
   TokenTypeEdit* p = n->Next;
   int depth = 0, d = 0;
-  if (is(p, NodeKind::LBracket)) {
-    s.sub = simple(p->Next, false, level + 1, p, depth);
-    if (s.sub == kNone || !is(p, NodeKind::RBracket)) return kNone;
-    s.sub_end = p;
-    p = p->Next;
-  }
-  if (!is(p, NodeKind::Assign)) return kNone;
+  if (!target(p, level, s, depth)) return kNone;
   s.value = simple(p->Next, false, level + 1, s.value_end, d);
   if (s.value == kNone) return kNone;
   s.end = s.value_end;
@@ -416,13 +423,7 @@ std::int32_t Decoder::for_statement(TokenTypeEdit* n, int level, SRec& s) {
   s.slot = var->Code;
   TokenTypeEdit* p = var->Next;
   int depth = 0, d = 0;
-  if (is(p, NodeKind::LBracket)) {
-    s.sub = simple(p->Next, false, level + 1, p, depth);
-    if (s.sub == kNone || !is(p, NodeKind::RBracket)) return kNone;
-    s.sub_end = p;
-    p = p->Next;
-  }
-  if (!is(p, NodeKind::Assign)) return kNone;
+  if (!target(p, level, s, depth)) return kNone;
   s.value = simple(p->Next, false, level + 1, s.value_end, d);
   depth = std::max(depth, d);
   if (s.value == kNone || !(is(s.value_end, NodeKind::KwTo) || is(s.value_end, NodeKind::KwDownto)))
